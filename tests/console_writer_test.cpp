@@ -1,0 +1,175 @@
+// The writer's rules, checked against a scripted standard output.
+#include "console_writer.h"
+#include "fake_platform.h"
+#include "texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+void open_as(bool char_device, const std::string &line_end = "\n")
+{
+	fake = fake_stdout{};
+	fake.char_device = char_device;
+	fake.line_end = line_end;
+	console_open();
+}
+
+// The run's 104 prints, in order.
+std::vector<std::string> run_prints()
+{
+	std::vector<std::string> prints{banner};
+	prints.insert(prints.end(), 100, ".");
+	prints.insert(prints.end(), {verdict, sign_off, credit});
+	return prints;
+}
+
+TEST(ConsoleWriter, PrintResultCountsCharactersWithALineFeedAsOne)
+{
+	const struct {
+		std::string message;
+		int result;
+	} cases[] = {{"", 0},       {".", 1},       {"\n", 1},    {banner, 16},
+	             {verdict, 86}, {sign_off, 59}, {credit, 52}, {std::string(5000, 'x'), 5000}};
+	for (const bool char_device : {true, false}) {
+		for (const char *line_end : {"\n", "\r\n"}) {
+			open_as(char_device, line_end);
+			for (const auto &c : cases) {
+				EXPECT_EQ(console_print(c.message.c_str()), c.result)
+				    << "char device " << char_device << ", line end size "
+				    << std::string(line_end).size() << ", message size "
+				    << c.message.size();
+			}
+		}
+	}
+}
+
+TEST(ConsoleWriter, OnACharDeviceEachPrintIsWrittenWholeBeforeItReturns)
+{
+	open_as(true);
+	const auto prints = run_prints();
+	for (std::size_t i = 0; i < prints.size(); ++i) {
+		console_print(prints[i].c_str());
+		ASSERT_EQ(fake.writes.size(), i + 1) << "print " << i;
+		EXPECT_EQ(fake.writes.back(), prints[i]) << "print " << i;
+	}
+	console_close();
+	EXPECT_EQ(fake.writes.size(), prints.size()) << "nothing may be held between prints";
+	EXPECT_EQ(fake_output(), whole_run());
+}
+
+TEST(ConsoleWriter, RedirectedOutputIsWrittenInOneGoAtClose)
+{
+	open_as(false);
+	for (const auto &p : run_prints())
+		console_print(p.c_str());
+	EXPECT_TRUE(fake.attempts.empty()) << "nothing may be written before close";
+	console_close();
+	ASSERT_EQ(fake.writes.size(), 1U);
+	EXPECT_EQ(fake.writes[0], whole_run());
+	EXPECT_EQ(fake.writes[0].size(), 313U);
+}
+
+TEST(ConsoleWriter, LineFeedsGoOutAsTheTextLineEnd)
+{
+	for (const bool char_device : {true, false}) {
+		open_as(char_device, "\r\n");
+		int verdict_result = 0;
+		int credit_result = 0;
+		for (const auto &p : run_prints()) {
+			const int result = console_print(p.c_str());
+			if (p == verdict)
+				verdict_result = result;
+			if (p == credit)
+				credit_result = result;
+		}
+		console_close();
+		EXPECT_EQ(fake_output(), whole_run("\r\n")) << "char device " << char_device;
+		EXPECT_EQ(fake_output().size(), 321U);
+		EXPECT_EQ(verdict_result, 86);
+		EXPECT_EQ(credit_result, 52);
+	}
+}
+
+TEST(ConsoleWriter, OnACharDeviceALongMessageGoesOutInPiecesOf4096)
+{
+	const struct {
+		std::size_t size;
+		std::vector<std::size_t> pieces;
+	} cases[] = {
+	    {4095, {4095}}, {4096, {4096}}, {4097, {4096, 1}}, {10000, {4096, 4096, 1808}}};
+	for (const auto &c : cases) {
+		open_as(true);
+		std::string message;
+		for (std::size_t i = 0; i < c.size; ++i)
+			message += static_cast<char>('a' + i % 26);
+		EXPECT_EQ(console_print(message.c_str()), static_cast<int>(c.size));
+		EXPECT_EQ(fake.attempts, c.pieces) << "message of " << c.size;
+		EXPECT_EQ(fake_output(), message);
+	}
+}
+
+TEST(ConsoleWriter, RedirectedOutputIsWrittenWhenTheBufferIsFull)
+{
+	open_as(false);
+	console_print(std::string(4000, 'a').c_str());
+	EXPECT_TRUE(fake.attempts.empty());
+	console_print(std::string(200, 'b').c_str());
+	ASSERT_EQ(fake.writes.size(), 1U);
+	EXPECT_EQ(fake.writes[0], std::string(4000, 'a') + std::string(96, 'b'));
+	console_close();
+	ASSERT_EQ(fake.writes.size(), 2U);
+	EXPECT_EQ(fake.writes[1], std::string(104, 'b'));
+}
+
+TEST(ConsoleWriter, AShortWriteIsFollowedByTheRest)
+{
+	for (const bool char_device : {true, false}) {
+		open_as(char_device);
+		fake.accept = 7;
+		for (const auto &p : run_prints())
+			EXPECT_EQ(console_print(p.c_str()), static_cast<int>(p.size()));
+		console_close();
+		EXPECT_EQ(fake_output(), whole_run()) << "char device " << char_device;
+	}
+}
+
+// A failing write is silent: the print result changes only when the write
+// was made while the message was still going in, and the next print writes
+// its own text as if nothing had happened.
+TEST(ConsoleWriter, WriteFailures)
+{
+	const std::string long_message(5000, 'x');
+	const struct {
+		const char *what;
+		bool char_device;
+		long accept;
+		std::string message;
+		int result;
+	} cases[] = {
+	    {"the end-of-print write on a char device", true, -1, credit, 52},
+	    {"a piece of a long message on a char device", true, -1, long_message, -1},
+	    {"a write that takes nothing", true, 0, long_message, -1},
+	    {"the write of a full buffer when redirected", false, -1, long_message, -1},
+	    {"the write at close when redirected", false, -1, credit, 52},
+	};
+	for (const auto &c : cases) {
+		open_as(c.char_device);
+		fake.accept = c.accept;
+		EXPECT_EQ(console_print(c.message.c_str()), c.result) << c.what;
+		console_close();
+		EXPECT_TRUE(fake.writes.empty()) << c.what;
+		EXPECT_FALSE(fake.attempts.empty()) << c.what;
+
+		fake.accept = 1L << 30;
+		EXPECT_EQ(console_print("ok\n"), 3) << c.what;
+		console_close();
+		EXPECT_EQ(fake_output(), "ok\n") << c.what;
+	}
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+// The longest a test lets a run take before giving up on it.
+constexpr milliseconds give_up_after{120000};
+
+// In the child: what any program would expect to start with, then exec.
+[[noreturn]] void exec_child(const std::vector<std::string> &argv,
+                             const std::vector<std::string> &environment)
+{
+	// A parent that ignores these (a background shell, a test runner) must not
+	// hide how the program itself handles them.
+	for (const int sig : {SIGINT, SIGPIPE, SIGQUIT, SIGTERM, SIGTSTP})
+		std::signal(sig, SIG_DFL);
+	sigset_t none;
+	sigemptyset(&none);
+	sigprocmask(SIG_SETMASK, &none, nullptr);
+	for (const auto &entry : environment)
+		putenv(const_cast<char *>(entry.c_str()));
+	std::vector<char *> args;
+	for (const auto &a : argv)
+		args.push_back(const_cast<char *>(a.c_str()));
+	args.push_back(nullptr);
+	execv(args[0], args.data());
+	_exit(127);
+}
+
+int open_or_die(const char *path, int flags)
+{
+	const int fd = open(path, flags | O_CLOEXEC, 0600);
+	if (fd < 0)
+		ADD_FAILURE() << "can't open " << path;
+	return fd;
+}
+
+} // namespace
+
+std::string run::output() const
+{
+	std::string all;
+	for (const auto &c : chunks)
+		all += c.bytes;
+	return all;
+}
+
+milliseconds run::now() const
+{
+	return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
+}
+
+run start(const std::vector<std::string> &argv, output_to to,
+          const std::vector<std::string> &environment)
+{
+	run r;
+	int child_stdout = -1; // -1: standard output closed
+	int pipe_ends[2] = {-1, -1};
+	switch (to) {
+	case output_to::terminal: {
+		winsize size{24, 80, 0, 0};
+		r.started = std::chrono::steady_clock::now();
+		r.pid = forkpty(&r.reader, nullptr, nullptr, &size);
+		if (r.pid == 0)
+			exec_child(argv, environment);
+		return r;
+	}
+	case output_to::file: {
+		char name[] = "/tmp/mocktest-output-XXXXXX";
+		r.file = mkostemp(name, O_CLOEXEC);
+		unlink(name);
+		child_stdout = r.file;
+		break;
+	}
+	case output_to::pipe:
+	case output_to::broken_pipe:
+		if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+			ADD_FAILURE() << "no pipe";
+		child_stdout = pipe_ends[1];
+		if (to == output_to::pipe) {
+			r.reader = pipe_ends[0];
+		} else {
+			close(pipe_ends[0]);
+		}
+		break;
+	case output_to::closed:
+		break;
+	case output_to::dev_null:
+		child_stdout = open_or_die("/dev/null", O_WRONLY);
+		break;
+	case output_to::dev_full:
+		child_stdout = open_or_die("/dev/full", O_WRONLY);
+		break;
+	}
+
+	r.started = std::chrono::steady_clock::now();
+	r.pid = fork();
+	if (r.pid == 0) {
+		const int null = open("/dev/null", O_RDONLY);
+		dup2(null, STDIN_FILENO);
+		if (child_stdout < 0)
+			close(STDOUT_FILENO);
+		else
+			dup2(child_stdout, STDOUT_FILENO);
+		exec_child(argv, environment);
+	}
+	if (child_stdout >= 0 && child_stdout != r.file)
+		close(child_stdout);
+	return r;
+}
+
+void finish(run &r, const std::function<void(run &)> &on_tick)
+{
+	// How long output may still come once the child has ended: a run under
+	// Wine leaves helpers behind that may hold the other end open.
+	constexpr milliseconds drain{300};
+	bool ended = false;
+	off_t file_size = 0;
+	for (;;) {
+		// One more round after the end, to take what the exit wrote.
+		const bool ended_before = ended;
+		if (r.reader >= 0) {
+			pollfd p{r.reader, POLLIN, 0};
+			if (poll(&p, 1, 10) > 0) {
+				char buffer[65536];
+				const ssize_t n = read(r.reader, buffer, sizeof buffer);
+				if (n > 0) {
+					r.chunks.push_back({r.now(), std::string(buffer, n)});
+				} else if (n == 0 || errno != EINTR) {
+					// The end of a pipe, or EIO from a terminal nobody holds.
+					close(r.reader);
+					r.reader = -1;
+				}
+			}
+		} else {
+			usleep(10000);
+		}
+		struct stat st {
+		};
+		if (r.file >= 0 && fstat(r.file, &st) == 0 && st.st_size > file_size) {
+			std::string bytes(static_cast<std::size_t>(st.st_size - file_size), '\0');
+			const ssize_t n = pread(r.file, bytes.data(), bytes.size(), file_size);
+			if (n > 0) {
+				bytes.resize(static_cast<std::size_t>(n));
+				r.chunks.push_back({r.now(), bytes});
+				file_size += n;
+			}
+		}
+		if (!ended) {
+			if (on_tick)
+				on_tick(r);
+			if (waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
+				ended = true;
+				r.ended = r.now();
+			} else if (r.now() > give_up_after) {
+				ADD_FAILURE() << "the run took far too long; killed";
+				kill(r.pid, SIGKILL);
+			}
+		}
+		if (ended_before && (r.reader < 0 || r.now() - r.ended > drain))
+			break;
+	}
+	if (r.reader >= 0)
+		close(r.reader);
+	if (r.file >= 0)
+		close(r.file);
+	r.reader = r.file = -1;
+}
+
+int exit_code(const run &r)
+{
+	if (WIFEXITED(r.status))
+		return WEXITSTATUS(r.status);
+	if (WIFSIGNALED(r.status))
+		return -WTERMSIG(r.status);
+	return 1000;
+}

@@ -1,0 +1,46 @@
+// Runs a program as a child process with its standard output where a test
+// wants it, and records what it writes, when, and how it ends.
+#ifndef RUN_H
+#define RUN_H
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+using std::chrono::milliseconds;
+
+enum class output_to { terminal, file, pipe, closed, dev_null, dev_full, broken_pipe };
+
+struct chunk {
+	milliseconds at; // since the child was started
+	std::string bytes;
+};
+
+struct run {
+	pid_t pid = -1;
+	int reader = -1; // the terminal's master side, or the pipe's read end
+	int file = -1;   // the regular file that holds standard output
+	std::vector<chunk> chunks;
+	std::chrono::steady_clock::time_point started;
+	int status = 0;       // as waitpid reports it
+	milliseconds ended{}; // when the child was seen to end
+
+	std::string output() const;
+	milliseconds now() const;
+};
+
+// Starts argv[0] with the arguments argv and extra environment entries of
+// the form NAME=VALUE.
+run start(const std::vector<std::string> &argv, output_to to,
+          const std::vector<std::string> &environment = {});
+
+// Records output until the child has ended and its output has drained.
+// on_tick is called often meanwhile, to act on the child mid-run.
+void finish(run &r, const std::function<void(run &)> &on_tick = {});
+
+// The exit status, or minus the number of the signal that ended the child.
+int exit_code(const run &r);
+
+#endif
