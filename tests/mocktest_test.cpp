@@ -15,8 +15,6 @@ const std::string mocktest = MOCKTEST_PATH;
 
 // 100 pauses of at least 200 ms each.
 constexpr milliseconds whole_run_at_least{20000};
-// Bounds that only a real fault could break, however busy the machine.
-constexpr milliseconds soon{1000};
 
 TEST(Mocktest, OnATerminalEachPrintIsSeenAsItIsMade)
 {
@@ -26,25 +24,9 @@ TEST(Mocktest, OnATerminalEachPrintIsSeenAsItIsMade)
 	// The terminal turns each line feed into CR LF.
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
 	EXPECT_EQ(exit_code(r), 52);
-	ASSERT_GE(r.chunks.size(), 101U);
-	EXPECT_EQ(r.chunks[0].bytes, banner) << "the banner, seen on its own before any dot";
-	EXPECT_LT(r.chunks[0].at, soon);
-	for (std::size_t dot = 1; dot <= 100; ++dot) {
-		const chunk &c = r.chunks[dot];
-		// The rest follows the last dot without a pause, and may be read with it.
-		ASSERT_EQ(dot < 100 ? c.bytes : c.bytes.substr(0, 1), ".")
-		    << "dot " << dot << " should be seen on its own";
-		// The program's own floor: dot n comes after n pauses of 200 ms.
-		EXPECT_GE(c.at, milliseconds(200 * dot)) << "dot " << dot;
-		const milliseconds gap = c.at - r.chunks[dot - 1].at;
-		// Allowing for when this reader happened to look.
-		EXPECT_GE(gap, milliseconds(100)) << "dot " << dot;
-		EXPECT_LT(gap, soon) << "dot " << dot;
-	}
-	const milliseconds last_dot = r.chunks[100].at;
-	EXPECT_LT(r.chunks.back().at - last_dot, soon)
-	    << "the rest must follow the last dot at once";
-	EXPECT_LT(r.ended - last_dot, soon) << "the process must end right after the credit";
+	expect_seen_as_printed(r.chunks, r.ended);
+	ASSERT_FALSE(r.chunks.empty());
+	EXPECT_LT(r.chunks[0].at, milliseconds(1000)) << "the banner must be seen at once";
 }
 
 TEST(Mocktest, ToAFileEverythingIsWrittenInOneGoAtExit)

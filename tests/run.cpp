@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include "texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -70,7 +72,8 @@ run start(const std::vector<std::string> &argv, output_to to,
 	int pipe_ends[2] = {-1, -1};
 	switch (to) {
 	case output_to::terminal: {
-		winsize size{24, 80, 0, 0};
+		// Wide enough that no console wraps the 116-character progress line.
+		winsize size{24, 160, 0, 0};
 		r.started = std::chrono::steady_clock::now();
 		r.pid = forkpty(&r.reader, nullptr, nullptr, &size);
 		if (r.pid == 0)
@@ -186,4 +189,27 @@ int exit_code(const run &r)
 	if (WIFSIGNALED(r.status))
 		return -WTERMSIG(r.status);
 	return 1000;
+}
+
+void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended)
+{
+	// Bounds that only a real fault could break, however busy the machine.
+	constexpr milliseconds soon{1000};
+	ASSERT_GE(shown.size(), 101U);
+	EXPECT_EQ(shown[0].bytes, banner) << "the banner, seen on its own before any dot";
+	for (std::size_t dot = 1; dot <= 100; ++dot) {
+		const chunk &c = shown[dot];
+		// The rest follows the last dot without a pause, and may be read with it.
+		ASSERT_EQ(dot < 100 ? c.bytes : c.bytes.substr(0, 1), ".")
+			<< "dot " << dot << " should be seen on its own";
+		// The program's own floor: dot n comes after n pauses of 200 ms.
+		EXPECT_GE(c.at, milliseconds(200 * dot)) << "dot " << dot;
+		const milliseconds gap = c.at - shown[dot - 1].at;
+		// Allowing for when the reader happened to look.
+		EXPECT_GE(gap, milliseconds(100)) << "dot " << dot;
+		EXPECT_LT(gap, soon) << "dot " << dot;
+	}
+	const milliseconds last_dot = shown[100].at;
+	EXPECT_LT(shown.back().at - last_dot, soon) << "the rest must follow the last dot at once";
+	EXPECT_LT(ended - last_dot, soon) << "the process must end right after the credit";
 }
