@@ -9,7 +9,7 @@
 bool stdout_open()
 {
 	// A reader that has gone must not end the run; the write fails instead.
-	std::signal(SIGPIPE, SIG_IGN);
+	static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 	struct stat status {
 	};
 	return fstat(STDOUT_FILENO, &status) != 0 || S_ISCHR(status.st_mode);
