@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Measures what a run of mocktest costs beside what no run can avoid: sleep 20
+# (the floor for wall time and memory), a bare loop of 100 pauses (the floor
+# for CPU time) and a shell loop of printf and sleep. Every run of every
+# subject starts at the same moment, so that all share the machine's noise.
+# Then counts mocktest's system calls once its run has begun.
+#
+# Usage: bench/run.sh [RUNS]   (RUNS of each subject, 5 by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+out=build/bench
+rm -rf "$out"
+mkdir -p "$out"
+
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+mocktest=build/release/mocktest
+for tool in measure pause_loop; do
+	c++ -std=c++17 -O2 -Wall -Wextra -Wl,--as-needed -o "$out/$tool" "bench/$tool.cpp"
+done
+
+names=("mocktest > file" "mocktest > /dev/null" "sleep 20" "pause loop" "shell loop > file")
+outputs=(file /dev/null /dev/null /dev/null file)
+commands=("$mocktest" "$mocktest" "sleep 20" "$out/pause_loop" "sh bench/shell_loop.sh")
+
+echo "running ${#names[@]} subjects $runs times each, side by side, with two runs under strace..."
+# mocktest's system calls: redirected, and on a pseudo-terminal.
+strace -o "$out/trace.file" "$mocktest" >"$out/strace.out" &
+script -qec "strace -o $out/trace.terminal $mocktest" /dev/null </dev/null >"$out/terminal.out" &
+for ((s = 0; s < ${#names[@]}; s++)); do
+	for ((r = 0; r < runs; r++)); do
+		output=${outputs[s]}
+		[ "$output" = file ] && output=$out/output.$s.$r
+		# shellcheck disable=SC2086
+		"$out/measure" "$output" ${commands[s]} >"$out/result.$s.$r" &
+	done
+done
+wait
+
+expected=313
+for ((r = 0; r < runs; r++)); do
+	for s in 0 4; do
+		size=$(wc -c <"$out/output.$s.$r")
+		[ "$size" -eq "$expected" ] || echo "warning: ${names[s]} wrote $size bytes, not $expected"
+	done
+done
+
+# median COLUMN SUBJECT
+median() {
+	cat "$out"/result."$2".* | awk -v c="$1" '{ print $c }' | sort -g |
+		awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+echo
+echo "Medians of $runs runs each, on $(nproc) cores ($(uname -sr))."
+echo
+printf '| %-20s | %9s | %10s | %8s | %13s | %8s | %10s |\n' \
+	"run" "wall s" "÷ sleep 20" "CPU ms" "− pause loop" "peak KiB" "÷ sleep 20"
+printf '|%s|%s|%s|%s|%s|%s|%s|\n' ---------------------- ----------: ------------: ---------: \
+	---------------: ---------: ------------:
+sleep_wall=$(median 1 2)
+sleep_rss=$(median 3 2)
+loop_cpu=$(median 2 3)
+for ((s = 0; s < ${#names[@]}; s++)); do
+	wall=$(median 1 "$s")
+	cpu=$(median 2 "$s")
+	rss=$(median 3 "$s")
+	awk -v n="${names[s]}" -v w="$wall" -v c="$cpu" -v m="$rss" -v sw="$sleep_wall" \
+		-v lc="$loop_cpu" -v sm="$sleep_rss" 'BEGIN {
+		printf "| %-20s | %9.4f | %10.5f | %8.3f | %+13.3f | %8d | %10.3f |\n",
+			n, w, w / sw, c * 1000, (c - lc) * 1000, m, m / sm }'
+done
+
+# System calls once the run has begun: after standard output is classified,
+# the last thing mocktest does before its banner.
+echo
+echo "mocktest's system calls after start-up:"
+for where in file terminal; do
+	awk '/^(newfstatat|fstat)\(1,/ { run = 1; next } run' "$out/trace.$where" >"$out/run.$where"
+	writes=$(grep -c '^write(1,' "$out/run.$where" || true)
+	bytes=$(sed -n 's/^write(1,.*= \([0-9]*\)$/\1/p' "$out/run.$where" | paste -sd+ | bc)
+	sleeps=$(grep -c '^clock_nanosleep' "$out/run.$where" || true)
+	opens=$(grep -cE '^(open|openat|creat)\(' "$out/run.$where" || true)
+	reads=$(grep -cE '^(read|pread64|readv)\(' "$out/run.$where" || true)
+	others=$(grep -vE '^(write\(1,|clock_nanosleep|exit_group|\+\+\+)' "$out/run.$where" |
+		sed 's/(.*//' | sort | uniq -c | awk '{ printf "%s %s; ", $2, $1 }')
+	[ "$where" = file ] && label="redirected to a file" || label="on a pseudo-terminal"
+	printf '  %-22s %3d writes (%s bytes), %3d sleeps, %d opens, %d reads; other: %s\n' \
+		"$label:" "$writes" "$bytes" "$sleeps" "$opens" "$reads" "${others:-none}"
+done
