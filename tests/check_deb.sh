@@ -24,7 +24,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 case $(field Maintainer) in *?' <'*@*'>') ;; *) fail "Maintainer: $(field Maintainer)" ;; esac
-case $(field Depends) in libc6\ \(\>=\ *\)*) ;; *) fail "Depends: $(field Depends)" ;; esac
+# Worked out from the binary: a sanitized build needs its runtimes as well.
+case $(field Depends) in *libc6\ \(\>=\ *\)*) ;; *) fail "Depends: $(field Depends)" ;; esac
 case $(field Description) in "stage a mock test of the machine"*mocktest*52.) ;;
 *) fail "Description: $(field Description)" ;; esac
 
