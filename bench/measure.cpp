@@ -12,7 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 double seconds(const timeval &t)
 {
@@ -51,8 +52,8 @@ int main(int argc, char **argv)
 	timespec ended{};
 	clock_gettime(CLOCK_MONOTONIC, &ended);
 	const double wall = static_cast<double>(ended.tv_sec - started.tv_sec) +
-			    static_cast<double>(ended.tv_nsec - started.tv_nsec) / 1e9;
+	                    static_cast<double>(ended.tv_nsec - started.tv_nsec) / 1e9;
 	std::printf("%.6f %.6f %ld %d\n", wall, seconds(usage.ru_utime) + seconds(usage.ru_stime),
-		    usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+	            usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 	return 0;
 }

@@ -201,7 +201,7 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended)
 		const chunk &c = shown[dot];
 		// The rest follows the last dot without a pause, and may be read with it.
 		ASSERT_EQ(dot < 100 ? c.bytes : c.bytes.substr(0, 1), ".")
-			<< "dot " << dot << " should be seen on its own";
+		    << "dot " << dot << " should be seen on its own";
 		// The program's own floor: dot n comes after n pauses of 200 ms.
 		EXPECT_GE(c.at, milliseconds(200 * dot)) << "dot " << dot;
 		const milliseconds gap = c.at - shown[dot - 1].at;

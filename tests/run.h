@@ -43,8 +43,9 @@ void finish(run &r, const std::function<void(run &)> &on_tick = {});
 // The exit status, or minus the number of the signal that ended the child.
 int exit_code(const run &r);
 
-// Checks what a terminal showed, read by read: the banner on its own, each dot on its own and never sooner than its pauses allow, the rest
-// right after the last dot, and the end right after that.
+// Checks what a terminal showed, read by read: the banner on its own, each
+// dot on its own and never sooner than its pauses allow, the rest right after
+// the last dot, and the end right after that.
 void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended);
 
 #endif

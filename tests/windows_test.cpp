@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const std::string wine = WINE64_PATH;
 const std::string mocktest_exe = MOCKTEST_EXE_PATH;
@@ -15,8 +16,9 @@ const std::vector<std::string> wine_environment = {"WINEPREFIX=" WINE_PREFIX, "W
 
 constexpr milliseconds whole_run_at_least{20000};
 
-class Windows : public testing::Test {
-protected:
+class Windows : public testing::Test
+{
+      protected:
 	void SetUp() override
 	{
 		if (mocktest_exe.empty() || access(mocktest_exe.c_str(), R_OK) != 0)
