@@ -83,7 +83,7 @@ for where in file terminal; do
 	sleeps=$(grep -c '^clock_nanosleep' "$out/run.$where" || true)
 	opens=$(grep -cE '^(open|openat|creat)\(' "$out/run.$where" || true)
 	reads=$(grep -cE '^(read|pread64|readv)\(' "$out/run.$where" || true)
-	others=$(grep -vE '^(write\(1,|clock_nanosleep|exit_group|\+\+\+)' "$out/run.$where" |
+	others=$({ grep -vE '^(write\(1,|clock_nanosleep|exit_group|\+\+\+)' "$out/run.$where" || true; } |
 		sed 's/(.*//' | sort | uniq -c | awk '{ printf "%s %s; ", $2, $1 }')
 	[ "$where" = file ] && label="redirected to a file" || label="on a pseudo-terminal"
 	printf '  %-22s %3d writes (%s bytes), %3d sleeps, %d opens, %d reads; other: %s\n' \

@@ -3,8 +3,22 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __linux__
+namespace
+{
+
+// Wake-ups at the deadline itself rather than up to 50 us after it, Linux's
+// default slack: a run has 100 of them, and the slack adds to its drift.
+[[maybe_unused]] const bool exact_wakeups = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+
+} // namespace
+#endif
 
 bool stdout_open()
 {
