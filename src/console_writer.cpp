@@ -4,8 +4,7 @@
 
 #include <cstddef>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t print_buffer_size = 4096;
 

@@ -3,8 +3,7 @@
 #include "console_writer.h"
 #include "platform.h"
 
-namespace
-{
+namespace {
 
 constexpr int progress_step_count = 100;
 constexpr unsigned progress_pause_ms = 200;

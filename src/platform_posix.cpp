@@ -10,8 +10,7 @@
 #include <unistd.h>
 
 #ifdef __linux__
-namespace
-{
+namespace {
 
 // Wake-ups at the deadline itself rather than up to 50 us after it, Linux's
 // default slack: a run has 100 of them, and the slack adds to its drift.
@@ -24,8 +23,7 @@ bool stdout_open()
 {
 	// A reader that has gone must not end the run; the write fails instead.
 	static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-	struct stat status {
-	};
+	struct stat status;
 	return fstat(STDOUT_FILENO, &status) != 0 || S_ISCHR(status.st_mode);
 }
 

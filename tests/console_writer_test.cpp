@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 void open_as(bool char_device, const std::string &line_end = "\n")
 {

@@ -8,8 +8,7 @@
 #include <csignal>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 const std::string mocktest = MOCKTEST_PATH;
 
@@ -64,9 +63,7 @@ TEST(Mocktest, ArgumentsAreIgnored)
 }
 
 // With nowhere to write, or writes that fail, the run is the same to the end.
-class Unwritable : public testing::TestWithParam<output_to>
-{
-};
+class Unwritable : public testing::TestWithParam<output_to> {};
 
 TEST_P(Unwritable, TheRunStillTakesItsTimeAndEndsWith52)
 {

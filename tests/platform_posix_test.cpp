@@ -13,8 +13,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
@@ -39,8 +38,7 @@ volatile std::sig_atomic_t alarms;
 
 TEST(Sleep, ASignalThatWakesItDoesNotShortenThePause)
 {
-	struct sigaction action {
-	};
+	struct sigaction action {};
 	action.sa_handler = [](int) { alarms = alarms + 1; };
 	sigemptyset(&action.sa_mask);
 	action.sa_flags = 0; // no SA_RESTART: the sleep is woken with EINTR

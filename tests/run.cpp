@@ -14,8 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // The longest a test lets a run take before giving up on it.
 constexpr milliseconds give_up_after{120000};
@@ -150,8 +149,7 @@ void finish(run &r, const std::function<void(run &)> &on_tick)
 		} else {
 			usleep(10000);
 		}
-		struct stat st {
-		};
+		struct stat st {};
 		if (r.file >= 0 && fstat(r.file, &st) == 0 && st.st_size > file_size) {
 			std::string bytes(static_cast<std::size_t>(st.st_size - file_size), '\0');
 			const ssize_t n = pread(r.file, bytes.data(), bytes.size(), file_size);

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 const std::string wine = WINE64_PATH;
 const std::string mocktest_exe = MOCKTEST_EXE_PATH;
@@ -16,8 +15,7 @@ const std::vector<std::string> wine_environment = {"WINEPREFIX=" WINE_PREFIX, "W
 
 constexpr milliseconds whole_run_at_least{20000};
 
-class Windows : public testing::Test
-{
+class Windows : public testing::Test {
       protected:
 	void SetUp() override
 	{
