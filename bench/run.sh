@@ -39,8 +39,9 @@ done
 wait
 
 expected=313
-for ((r = 0; r < runs; r++)); do
-	for s in 0 4; do
+for ((s = 0; s < ${#names[@]}; s++)); do
+	[ "${outputs[s]}" = file ] || continue
+	for ((r = 0; r < runs; r++)); do
 		size=$(wc -c <"$out/output.$s.$r")
 		[ "$size" -eq "$expected" ] || echo "warning: ${names[s]} wrote $size bytes, not $expected"
 	done

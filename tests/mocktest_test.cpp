@@ -12,9 +12,6 @@ namespace {
 
 const std::string mocktest = MOCKTEST_PATH;
 
-// 100 pauses of at least 200 ms each.
-constexpr milliseconds whole_run_at_least{20000};
-
 TEST(Mocktest, OnATerminalEachPrintIsSeenAsItIsMade)
 {
 	run r = start({mocktest}, output_to::terminal);

@@ -50,12 +50,17 @@ int open_or_die(const char *path, int flags)
 
 } // namespace
 
-std::string run::output() const
+std::string joined(const std::vector<chunk> &chunks)
 {
 	std::string all;
 	for (const auto &c : chunks)
 		all += c.bytes;
 	return all;
+}
+
+std::string run::output() const
+{
+	return joined(chunks);
 }
 
 milliseconds run::now() const

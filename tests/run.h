@@ -13,6 +13,9 @@ using std::chrono::milliseconds;
 
 enum class output_to { terminal, file, pipe, closed, dev_null, dev_full, broken_pipe };
 
+// A whole run is 100 pauses of at least 200 ms each.
+constexpr milliseconds whole_run_at_least{20000};
+
 struct chunk {
 	milliseconds at; // since the child was started
 	std::string bytes;
@@ -30,6 +33,9 @@ struct run {
 	std::string output() const;
 	milliseconds now() const;
 };
+
+// All the bytes of chunks, in order.
+std::string joined(const std::vector<chunk> &chunks);
 
 // Starts argv[0] with the arguments argv and extra environment entries of
 // the form NAME=VALUE.

@@ -13,8 +13,6 @@ const std::string wine = WINE64_PATH;
 const std::string mocktest_exe = MOCKTEST_EXE_PATH;
 const std::vector<std::string> wine_environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all"};
 
-constexpr milliseconds whole_run_at_least{20000};
-
 class Windows : public testing::Test {
       protected:
 	void SetUp() override
@@ -94,12 +92,9 @@ TEST_F(Windows, OnAConsoleEachPrintIsSeenAsItIsMade)
 		if (!text.empty())
 			shown.push_back({c.at, text});
 	}
-	std::string all;
-	for (const chunk &c : shown)
-		all += c.bytes;
 	std::string expected = whole_run();
 	expected.erase(std::remove(expected.begin(), expected.end(), '\x07'), expected.end());
-	EXPECT_EQ(all, expected);
+	EXPECT_EQ(joined(shown), expected);
 	EXPECT_EQ(exit_code(r), 52);
 	expect_seen_as_printed(shown, r.ended);
 }
