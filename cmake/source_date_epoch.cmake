@@ -15,6 +15,12 @@ else()
 		if(NOT git_result EQUAL 0)
 			set(source_date_epoch "")
 		endif()
+		# A new commit gives a new time: configure again after one.
+		execute_process(COMMAND ${GIT_EXECUTABLE} -C ${source_dir} rev-parse --absolute-git-dir
+			OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+		if(NOT CMAKE_SCRIPT_MODE_FILE AND EXISTS "${git_dir}/logs/HEAD")
+			set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/logs/HEAD)
+		endif()
 	endif()
 	if(NOT source_date_epoch MATCHES "^[0-9]+$")
 		# The sign-off line of the newest entry: " -- NAME <MAIL>  Fri, 18 Dec 2026 12:00:00 +0000".
