@@ -1,7 +1,7 @@
 // Large files are files even on 32-bit systems: without 64-bit offsets,
 // fstat fails on a standard output past 2 GiB.
 #ifndef _FILE_OFFSET_BITS
-#define _FILE_OFFSET_BITS 64
+#define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #endif
 
 #include "platform.h"
@@ -11,9 +11,6 @@
 #include <csignal>
 #include <ctime>
 #include <poll.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,11 +47,6 @@ bool stdout_open()
 	// write fails instead.
 	static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 	static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-#ifdef __linux__
-	// Wake-ups at the deadline itself rather than up to 50 us after it, Linux's
-	// default slack: a run has 100 of them, and the slack adds to its drift.
-	static_cast<void>(prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL));
-#endif
 	struct stat status;
 	return fstat(STDOUT_FILENO, &status) != 0 || S_ISCHR(status.st_mode);
 }
