@@ -213,7 +213,9 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 	// 100 pauses drift late by far less than this; 100 pauses of 250 ms
 	// can't hide in it.
 	constexpr milliseconds slow_by{1500};
-	// How late the reader may see the banner: it looks at least every 10 ms.
+	// How late the reader may see the banner: it looks every 10 ms, and a
+	// busy machine may keep it from looking for a while. Under Wine 100
+	// pauses of 200 ms are seen 20.07 s after the banner, of 195 ms 19.57 s.
 	constexpr milliseconds blur{100};
 	ASSERT_GE(shown.size(), 101U);
 	EXPECT_EQ(shown[0].bytes, banner) << "the banner, seen on its own before any dot";
