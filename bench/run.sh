@@ -3,12 +3,17 @@
 # (the floor for wall time and memory), a bare loop of 100 pauses (the floor
 # for CPU time) and a shell loop of printf and sleep. Every run of every
 # subject starts at the same moment, so that all share the machine's noise.
-# Then counts mocktest's system calls once its run has begun.
+# Beside them, one run of each under valgrind's callgrind counts the
+# instructions it executes in user space, which the noise can't blur (with
+# the shell loop's sleep and printf processes). Then counts mocktest's system
+# calls once its run has begun.
 #
-# Usage: bench/run.sh [RUNS]   (RUNS of each subject, 5 by default)
+# Usage: bench/run.sh [RUNS [OTHER]]   (RUNS of each subject, 5 by default;
+# OTHER, another build of mocktest to measure beside this one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
+other=${2:-}
 out=build/bench
 rm -rf "$out"
 mkdir -p "$out"
@@ -23,12 +28,23 @@ done
 names=("mocktest > file" "mocktest > /dev/null" "sleep 20" "pause loop" "shell loop > file")
 outputs=(file /dev/null /dev/null /dev/null file)
 commands=("$mocktest" "$mocktest" "sleep 20" "$out/pause_loop" "sh bench/shell_loop.sh")
+if [ -n "$other" ]; then
+	names+=("$(basename "$other") > file")
+	outputs+=(file)
+	commands+=("$other")
+fi
 
-echo "running ${#names[@]} subjects $runs times each, side by side, with two runs under strace..."
+echo "running ${#names[@]} subjects $runs times each, side by side, with one run of each" \
+	"under callgrind and two under strace..."
 # mocktest's system calls: redirected, and on a pseudo-terminal.
 strace -o "$out/trace.file" "$mocktest" >"$out/strace.out" &
 script -qec "strace -o $out/trace.terminal $mocktest" /dev/null </dev/null >"$out/terminal.out" &
 for ((s = 0; s < ${#names[@]}; s++)); do
+	output=${outputs[s]}
+	[ "$output" = file ] && output=$out/callgrind.$s.out
+	# shellcheck disable=SC2086
+	valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$out/callgrind.$s.%p" \
+		${commands[s]} >"$output" 2>/dev/null &
 	for ((r = 0; r < runs; r++)); do
 		output=${outputs[s]}
 		[ "$output" = file ] && output=$out/output.$s.$r
@@ -56,10 +72,10 @@ median() {
 echo
 echo "Medians of $runs runs each, on $(nproc) cores ($(uname -sr))."
 echo
-printf '| %-20s | %9s | %10s | %8s | %13s | %8s | %10s |\n' \
-	"run" "wall s" "÷ sleep 20" "CPU ms" "− pause loop" "peak KiB" "÷ sleep 20"
-printf '|%s|%s|%s|%s|%s|%s|%s|\n' ---------------------- ----------: ------------: ---------: \
-	---------------: ---------: ------------:
+printf '| %-20s | %9s | %10s | %8s | %13s | %12s | %8s | %10s |\n' \
+	"run" "wall s" "÷ sleep 20" "CPU ms" "− pause loop" "instructions" "peak KiB" "÷ sleep 20"
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' ---------------------- ----------: ------------: ---------: \
+	---------------: --------------: ---------: ------------:
 sleep_wall=$(median 1 2)
 sleep_rss=$(median 3 2)
 loop_cpu=$(median 2 3)
@@ -67,10 +83,12 @@ for ((s = 0; s < ${#names[@]}; s++)); do
 	wall=$(median 1 "$s")
 	cpu=$(median 2 "$s")
 	rss=$(median 3 "$s")
-	awk -v n="${names[s]}" -v w="$wall" -v c="$cpu" -v m="$rss" -v sw="$sleep_wall" \
-		-v lc="$loop_cpu" -v sm="$sleep_rss" 'BEGIN {
-		printf "| %-20s | %9.4f | %10.5f | %8.3f | %+13.3f | %8d | %10.3f |\n",
-			n, w, w / sw, c * 1000, (c - lc) * 1000, m, m / sm }'
+	# Every process of the run, the shell loop's children too.
+	instructions=$(awk '/^totals:/ { n += $2 } END { print n }' "$out"/callgrind."$s".[0-9]*)
+	awk -v n="${names[s]}" -v w="$wall" -v c="$cpu" -v i="$instructions" -v m="$rss" \
+		-v sw="$sleep_wall" -v lc="$loop_cpu" -v sm="$sleep_rss" 'BEGIN {
+		printf "| %-20s | %9.4f | %10.5f | %8.3f | %+13.3f | %12d | %8d | %10.3f |\n",
+			n, w, w / sw, c * 1000, (c - lc) * 1000, i, m, m / sm }'
 done
 
 # System calls once the run has begun: after standard output is classified,
@@ -80,7 +98,7 @@ echo "mocktest's system calls after start-up:"
 for where in file terminal; do
 	awk '/^(newfstatat|fstat)\(1,/ { run = 1; next } run' "$out/trace.$where" >"$out/run.$where"
 	writes=$(grep -c '^write(1,' "$out/run.$where" || true)
-	bytes=$(sed -n 's/^write(1,.*= \([0-9]*\)$/\1/p' "$out/run.$where" | paste -sd+ | bc)
+	bytes=$(awk '/^write\(1,/ { n += $NF } END { print n + 0 }' "$out/run.$where")
 	sleeps=$(grep -c '^clock_nanosleep' "$out/run.$where" || true)
 	opens=$(grep -cE '^(open|openat|creat)\(' "$out/run.$where" || true)
 	reads=$(grep -cE '^(read|pread64|readv)\(' "$out/run.$where" || true)

@@ -21,6 +21,11 @@ bool flush_buffer()
 	buffered = 0;
 	while (left > 0) {
 		const long written = stdout_write(next, left);
+		if (written == stdout_busy) {
+			if (!stdout_wait())
+				return false;
+			continue;
+		}
 		// No progress counts as a failure, so a stuck device can't hang the run.
 		if (written <= 0)
 			return false;

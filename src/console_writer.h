@@ -5,6 +5,7 @@
 // Tells once, at start, whether standard output is a character device. There
 // each print is written out before it returns; otherwise the output is held in
 // a 4096-byte buffer and written when the buffer is full or at console_close.
+// A standard output that is busy is waited for, however long it stays so.
 void console_open();
 
 // Writes message, a NUL-terminated text, verbatim. Returns the number of

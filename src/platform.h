@@ -5,13 +5,22 @@
 
 #include <cstddef>
 
-// Readies standard output for the run and tells whether it is a character
-// device. No standard output, or one whose type can't be told, counts as one.
+// Readies the process for the run and tells whether standard output is a
+// character device. No standard output, or one whose type can't be told,
+// counts as one.
 bool stdout_open();
 
+// What stdout_write returns when standard output can take nothing yet but
+// will later: stdout_wait, then write again.
+constexpr long stdout_busy = -2;
+
 // Makes one write of up to size bytes to standard output. Returns the number
-// of bytes written, which may be fewer than size, or -1 on failure.
+// of bytes written, which may be fewer than size, stdout_busy, or -1 on
+// failure.
 long stdout_write(const char *data, std::size_t size);
+
+// Blocks until standard output can take more. Returns false if it can't tell.
+bool stdout_wait();
 
 // The bytes that a line feed becomes in a text stream.
 const char *text_line_end();

@@ -1,28 +1,52 @@
+// Large files are files even on 32-bit systems: without 64-bit offsets,
+// fstat fails on a standard output past 2 GiB.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+#endif
+
 #include "platform.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __linux__
 namespace {
 
-// Wake-ups at the deadline itself rather than up to 50 us after it, Linux's
-// default slack: a run has 100 of them, and the slack adds to its drift.
-[[maybe_unused]] const bool exact_wakeups = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+constexpr long long ns_per_s = 1000000000;
+constexpr long long ns_per_ms = 1000000;
+
+long long ns_until(const timespec &deadline)
+{
+	timespec now{};
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * ns_per_s +
+	       (deadline.tv_nsec - now.tv_nsec);
+}
+
+// Waits for the deadline in poll's whole milliseconds, rounded up, until it
+// has passed. Where even poll is refused the pause ends, rather than spin.
+void poll_until(const timespec &deadline)
+{
+	for (long long left = ns_until(deadline); left > 0; left = ns_until(deadline)) {
+		const long long ms = (left + ns_per_ms - 1) / ns_per_ms;
+		if (poll(nullptr, 0, ms > INT_MAX ? INT_MAX : static_cast<int>(ms)) < 0 &&
+		    errno != EINTR)
+			return;
+	}
+}
 
 } // namespace
-#endif
 
 bool stdout_open()
 {
-	// A reader that has gone must not end the run; the write fails instead.
+	// A reader that has gone, or a file-size limit, must not end the run; the
+	// write fails instead.
 	static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+	static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 	struct stat status;
 	return fstat(STDOUT_FILENO, &status) != 0 || S_ISCHR(status.st_mode);
 }
@@ -33,7 +57,20 @@ long stdout_write(const char *data, std::size_t size)
 	do
 		written = write(STDOUT_FILENO, data, size);
 	while (written < 0 && errno == EINTR);
+	// A standard output left non-blocking by another program is only busy.
+	if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+		return stdout_busy;
 	return written;
+}
+
+bool stdout_wait()
+{
+	pollfd out{STDOUT_FILENO, POLLOUT, 0};
+	int ready = 0;
+	do
+		ready = poll(&out, 1, -1);
+	while (ready < 0 && errno == EINTR);
+	return ready > 0;
 }
 
 const char *text_line_end()
@@ -45,15 +82,22 @@ void sleep_ms(unsigned ms)
 {
 	// Sleeping to a deadline: a signal that wakes the sleep early can't
 	// shorten the pause.
-	constexpr long ns_per_s = 1000000000;
 	timespec deadline{};
 	clock_gettime(CLOCK_MONOTONIC, &deadline);
 	deadline.tv_sec += static_cast<time_t>(ms / 1000);
-	deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000;
+	deadline.tv_nsec += static_cast<long>(ms % 1000) * ns_per_ms;
 	if (deadline.tv_nsec >= ns_per_s) {
 		deadline.tv_sec += 1;
 		deadline.tv_nsec -= ns_per_s;
 	}
-	while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-	}
+#ifndef NO_CLOCK_NANOSLEEP
+	int error = 0;
+	do
+		error = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+	while (error == EINTR);
+	if (error == 0)
+		return;
+#endif
+	// Where clock_nanosleep is missing or refused (a sandbox may do that).
+	poll_until(deadline);
 }

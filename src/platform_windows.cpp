@@ -26,6 +26,12 @@ long stdout_write(const char *data, std::size_t size)
 	return static_cast<long>(written);
 }
 
+// WriteFile blocks until it is done, so standard output is never busy.
+bool stdout_wait()
+{
+	return true;
+}
+
 const char *text_line_end()
 {
 	return "\r\n";

@@ -10,11 +10,12 @@
 
 namespace {
 
-void open_as(bool char_device, const std::string &line_end = "\n")
+void open_as(bool char_device, const std::string &line_end = "\n", int busy_spells = 0)
 {
 	fake = fake_stdout{};
 	fake.char_device = char_device;
 	fake.line_end = line_end;
+	fake.busy_spells = busy_spells;
 	console_open();
 }
 
@@ -168,6 +169,61 @@ TEST(ConsoleWriter, WriteFailures)
 		EXPECT_EQ(console_print("ok\n"), 3) << c.what;
 		console_close();
 		EXPECT_EQ(fake_output(), "ok\n") << c.what;
+	}
+}
+
+// A standard output left non-blocking answers "busy" when it can take nothing
+// yet: the writer waits until it can take more and writes the rest, so that
+// nothing is lost and no print result changes.
+TEST(ConsoleWriter, ABusyStandardOutputIsWaitedForAndGetsEverything)
+{
+	for (const bool char_device : {true, false}) {
+		for (const int busy_spells : {1, 3}) {
+			for (const long accept : {1L << 30, 7L}) {
+				open_as(char_device, "\n", busy_spells);
+				fake.accept = accept;
+				for (const auto &p : run_prints())
+					EXPECT_EQ(console_print(p.c_str()),
+					          static_cast<int>(p.size()));
+				console_close();
+				const std::string what =
+				    "char device " + std::to_string(char_device) + ", busy " +
+				    std::to_string(busy_spells) + " times, writes of " +
+				    std::to_string(accept);
+				EXPECT_EQ(fake_output(), whole_run()) << what;
+				EXPECT_GT(fake.busy_answers, 0) << what;
+				EXPECT_EQ(fake.waits, fake.busy_answers)
+				    << what << ": one wait for each busy";
+				EXPECT_EQ(fake.writes_while_busy, 0)
+				    << what << ": a write must wait first";
+			}
+		}
+	}
+}
+
+// When the wait itself fails, the write has failed: silently, as any other.
+TEST(ConsoleWriter, ABusyStandardOutputThatCantBeWaitedForFails)
+{
+	const std::string long_message(5000, 'x');
+	const struct {
+		bool char_device;
+		std::string message;
+		int result;
+	} cases[] = {{true, credit, 52}, {true, long_message, -1}, {false, long_message, -1}};
+	for (const auto &c : cases) {
+		open_as(c.char_device, "\n", 1);
+		fake.wait_works = false;
+		EXPECT_EQ(console_print(c.message.c_str()), c.result) << c.message.size();
+		console_close();
+		EXPECT_TRUE(fake.writes.empty());
+		EXPECT_EQ(fake.waits, 1) << "the writer must not go on once the wait fails";
+
+		fake.wait_works = true;
+		fake.busy_spells = 0;
+		fake.busy_left = 0;
+		EXPECT_EQ(console_print("ok\n"), 3);
+		console_close();
+		EXPECT_EQ(fake_output(), "ok\n");
 	}
 }
 

@@ -1,5 +1,7 @@
-// The POSIX platform: the pause, telling a character device, a broken pipe.
+// The POSIX platform: the pause, telling a character device, writes that
+// fail or must wait.
 #include "platform.h"
+#include "run.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +9,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <pty.h>
+#include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +61,44 @@ TEST(Sleep, ASignalThatWakesItDoesNotShortenThePause)
 	EXPECT_GE(slept.count(), 200);
 }
 
+double cpu_seconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Where a sandbox refuses clock_nanosleep, the pause is still whole, and
+// still a sleep rather than a busy loop. Tried in a child, whose sleeps are
+// refused for real.
+TEST(Sleep, WhereTheSleepIsRefusedItStillLastsAndDoesNotSpin)
+{
+	enum { slept = 0, too_short, spun, not_refused, no_filter };
+	for (const int error : {ENOSYS, EPERM}) {
+		const pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			if (!refuse_sleeps(error))
+				_exit(no_filter);
+			const timespec tick{0, 1000000};
+			if (clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, nullptr) != error)
+				_exit(not_refused);
+			const double cpu_before = cpu_seconds();
+			const auto slept_for = timed_sleep(200);
+			if (slept_for < milliseconds(200))
+				_exit(too_short);
+			_exit(cpu_seconds() - cpu_before > 0.05 ? spun : slept);
+		}
+		int status = 0;
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		ASSERT_TRUE(WIFEXITED(status));
+		if (WEXITSTATUS(status) == no_filter)
+			GTEST_SKIP() << "no seccomp filter here";
+		const char *what[] = {"slept", "too short", "spun", "not refused"};
+		EXPECT_EQ(std::string(what[WEXITSTATUS(status)]), "slept") << "error " << error;
+	}
+}
+
 // Runs stdout_open with fd as standard output, -1 for none.
 bool classify(int fd)
 {
@@ -84,21 +129,33 @@ TEST(StdoutOpen, TellsACharacterDevice)
 	ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
 	const int null = open("/dev/null", O_WRONLY);
 	ASSERT_GE(null, 0);
+	// Past 2 GiB, where 32-bit file offsets no longer reach; sparse, appended to.
+	char large_name[] = "/tmp/mocktest-platform-XXXXXX";
+	const int large = mkstemp(large_name);
+	ASSERT_GE(large, 0);
+	ASSERT_EQ(ftruncate(large, 3LL << 30), 0);
+	const int large_appended = open(large_name, O_WRONLY | O_APPEND);
+	unlink(large_name);
+	ASSERT_GE(large_appended, 0);
 
 	const struct {
 		const char *what;
 		int fd;
 		bool char_device;
 	} cases[] = {
-	    {"a regular file", file, false}, {"a pipe", pipe_ends[1], false},
-	    {"a socket", sockets[0], false}, {"a terminal", slave, true},
-	    {"/dev/null", null, true},       {"no standard output", -1, true},
+	    {"a regular file", file, false},
+	    {"a pipe", pipe_ends[1], false},
+	    {"a socket", sockets[0], false},
+	    {"a terminal", slave, true},
+	    {"/dev/null", null, true},
+	    {"no standard output", -1, true},
+	    {"a file past 2 GiB, appended to", large_appended, false},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(classify(c.fd), c.char_device) << c.what;
 
-	for (const int fd :
-	     {file, pipe_ends[0], pipe_ends[1], sockets[0], sockets[1], master, slave, null})
+	for (const int fd : {file, pipe_ends[0], pipe_ends[1], sockets[0], sockets[1], master,
+	                     slave, null, large, large_appended})
 		close(fd);
 }
 
@@ -121,6 +178,81 @@ TEST(StdoutOpen, AWriteIntoABrokenPipeFailsInsteadOfEndingTheProcess)
 
 	EXPECT_EQ(written, -1);
 	EXPECT_EQ(error, EPIPE);
+}
+
+// A file-size limit is a write failure like a full disk, not the end of the
+// process. Tried in a child, whose limit it is.
+TEST(StdoutOpen, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
+{
+	char file_name[] = "/tmp/mocktest-platform-XXXXXX";
+	const int file = mkstemp(file_name);
+	ASSERT_GE(file, 0);
+	unlink(file_name);
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		std::signal(SIGXFSZ, SIG_DFL);
+		const rlimit limit{4, 4};
+		setrlimit(RLIMIT_FSIZE, &limit);
+		dup2(file, STDOUT_FILENO);
+		stdout_open();
+		const bool cut_short = stdout_write("abcdef", 6) == 4;
+		const bool failed = stdout_write("ef", 2) == -1 && errno == EFBIG;
+		_exit(cut_short && failed ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	close(file);
+	EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+	EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should take 4 bytes, then fail with EFBIG";
+}
+
+volatile std::sig_atomic_t wait_alarms;
+
+// A full non-blocking pipe is busy, not failing; the wait for it lasts until
+// the reader takes something, however often a signal interrupts it.
+TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
+{
+	int pipe_ends[2];
+	ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK), 0);
+	const std::string filler(4096, '#');
+	while (write(pipe_ends[1], filler.data(), filler.size()) > 0) {
+	}
+	std::fflush(stdout);
+	const int saved = dup(STDOUT_FILENO);
+	dup2(pipe_ends[1], STDOUT_FILENO);
+
+	const long busy = stdout_write("x", 1);
+	struct sigaction action {};
+	action.sa_handler = [](int) { wait_alarms = wait_alarms + 1; };
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGALRM, &action, nullptr);
+	itimerval every_30ms{{0, 30000}, {0, 30000}};
+	setitimer(ITIMER_REAL, &every_30ms, nullptr);
+	const auto start = steady_clock::now();
+	std::thread reader([&] {
+		std::this_thread::sleep_for(milliseconds(300));
+		std::string drained(65536, '\0');
+		while (read(pipe_ends[0], drained.data(), drained.size()) > 0) {
+		}
+	});
+	const bool waited = stdout_wait();
+	const auto waited_for =
+	    std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count();
+	itimerval off{};
+	setitimer(ITIMER_REAL, &off, nullptr);
+	reader.join();
+	const long written = stdout_write("x", 1);
+	dup2(saved, STDOUT_FILENO);
+	close(saved);
+	close(pipe_ends[0]);
+	close(pipe_ends[1]);
+
+	EXPECT_EQ(busy, stdout_busy);
+	EXPECT_TRUE(waited);
+	EXPECT_GE(waited_for, 300) << "the wait must last until the pipe is read";
+	EXPECT_GE(wait_alarms, 3) << "the signal should have interrupted the wait";
+	EXPECT_EQ(written, 1);
 }
 
 } // namespace

@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +29,12 @@ constexpr milliseconds give_up_after{120000};
 
 // In the child: what any program would expect to start with, then exec.
 [[noreturn]] void exec_child(const std::vector<std::string> &argv,
-                             const std::vector<std::string> &environment)
+                             const std::vector<std::string> &environment,
+                             const std::function<void()> &before_exec)
 {
 	// A parent that ignores these (a background shell, a test runner) must not
 	// hide how the program itself handles them.
-	for (const int sig : {SIGINT, SIGPIPE, SIGQUIT, SIGTERM, SIGTSTP})
+	for (const int sig : {SIGINT, SIGPIPE, SIGQUIT, SIGTERM, SIGTSTP, SIGXFSZ})
 		std::signal(sig, SIG_DFL);
 	sigset_t none;
 	sigemptyset(&none);
@@ -36,6 +45,8 @@ constexpr milliseconds give_up_after{120000};
 	for (const auto &a : argv)
 		args.push_back(const_cast<char *>(a.c_str()));
 	args.push_back(nullptr);
+	if (before_exec)
+		before_exec();
 	execv(args[0], args.data());
 	_exit(127);
 }
@@ -69,7 +80,7 @@ milliseconds run::now() const
 }
 
 run start(const std::vector<std::string> &argv, output_to to,
-          const std::vector<std::string> &environment)
+          const std::vector<std::string> &environment, const std::function<void()> &before_exec)
 {
 	run r;
 	int child_stdout = -1; // -1: standard output closed
@@ -81,7 +92,7 @@ run start(const std::vector<std::string> &argv, output_to to,
 		r.started = std::chrono::steady_clock::now();
 		r.pid = forkpty(&r.reader, nullptr, nullptr, &size);
 		if (r.pid == 0)
-			exec_child(argv, environment);
+			exec_child(argv, environment, before_exec);
 		return r;
 	}
 	case output_to::file: {
@@ -121,7 +132,7 @@ run start(const std::vector<std::string> &argv, output_to to,
 			close(STDOUT_FILENO);
 		else
 			dup2(child_stdout, STDOUT_FILENO);
-		exec_child(argv, environment);
+		exec_child(argv, environment, before_exec);
 	}
 	if (child_stdout >= 0 && child_stdout != r.file)
 		close(child_stdout);
@@ -138,7 +149,7 @@ void finish(run &r, const std::function<void(run &)> &on_tick)
 	for (;;) {
 		// One more round after the end, to take what the exit wrote.
 		const bool ended_before = ended;
-		if (r.reader >= 0) {
+		if (r.reader >= 0 && r.now() >= r.read_from) {
 			pollfd p{r.reader, POLLIN, 0};
 			if (poll(&p, 1, 10) > 0) {
 				char buffer[65536];
@@ -175,7 +186,8 @@ void finish(run &r, const std::function<void(run &)> &on_tick)
 				kill(r.pid, SIGKILL);
 			}
 		}
-		if (ended_before && (r.reader < 0 || r.now() - r.ended > drain))
+		if (ended_before && r.now() >= r.read_from &&
+		    (r.reader < 0 || r.now() - std::max(r.ended, r.read_from) > drain))
 			break;
 	}
 	if (r.reader >= 0)
@@ -194,25 +206,67 @@ int exit_code(const run &r)
 	return 1000;
 }
 
-void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended)
+void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended, timed_from from)
 {
 	// Bounds that only a real fault could break, however busy the machine.
 	constexpr milliseconds soon{1000};
+	// 100 pauses drift late by far less than this; 100 pauses of 250 ms
+	// can't hide in it.
+	constexpr milliseconds slow_by{1500};
+	// How late the reader may see the banner: it looks every 10 ms, and a
+	// busy machine may keep it from looking for a while. Under Wine 100
+	// pauses of 200 ms are seen 20.07 s after the banner, of 195 ms 19.57 s.
+	constexpr milliseconds blur{100};
 	ASSERT_GE(shown.size(), 101U);
 	EXPECT_EQ(shown[0].bytes, banner) << "the banner, seen on its own before any dot";
+	const milliseconds zero = from == timed_from::start ? milliseconds{0} : shown[0].at;
+	// The banner seen late makes the dots look early by as much.
+	const milliseconds early_by = from == timed_from::start ? milliseconds{0} : blur;
 	for (std::size_t dot = 1; dot <= 100; ++dot) {
 		const chunk &c = shown[dot];
 		// The rest follows the last dot without a pause, and may be read with it.
 		ASSERT_EQ(dot < 100 ? c.bytes : c.bytes.substr(0, 1), ".")
 		    << "dot " << dot << " should be seen on its own";
 		// The program's own floor: dot n comes after n pauses of 200 ms.
-		EXPECT_GE(c.at, milliseconds(200 * dot)) << "dot " << dot;
+		EXPECT_GE((c.at - zero).count(), (milliseconds(200 * dot) - early_by).count())
+		    << "ms to dot " << dot;
 		const milliseconds gap = c.at - shown[dot - 1].at;
 		// Allowing for when the reader happened to look.
 		EXPECT_GE(gap, milliseconds(100)) << "dot " << dot;
 		EXPECT_LT(gap, soon) << "dot " << dot;
 	}
 	const milliseconds last_dot = shown[100].at;
+	EXPECT_LE((last_dot - zero).count(), (whole_run_at_least + slow_by).count())
+	    << "ms to the last dot: the pace is too slow";
 	EXPECT_LT(shown.back().at - last_dot, soon) << "the rest must follow the last dot at once";
 	EXPECT_LT(ended - last_dot, soon) << "the process must end right after the credit";
+}
+
+bool refuse_sleeps(int error)
+{
+#if defined(__x86_64__)
+	constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+	constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+	constexpr std::uint32_t arch = 0;
+#endif
+	if (arch == 0)
+		return false;
+	const auto refusal =
+	    SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
+	sock_filter program[] = {
+	    // Another architecture's system calls have other numbers: leave them.
+	    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+	    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+	    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+	    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clock_nanosleep, 2, 0),
+	    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_nanosleep, 1, 0),
+	    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	    BPF_STMT(BPF_RET | BPF_K, refusal),
+	};
+	sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+	return prctl(PR_SET_NO_NEW_PRIVS, 1UL, 0UL, 0UL, 0UL) == 0 &&
+	       prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0UL, 0UL) == 0;
 }

@@ -27,8 +27,9 @@ struct run {
 	int file = -1;   // the regular file that holds standard output
 	std::vector<chunk> chunks;
 	std::chrono::steady_clock::time_point started;
-	int status = 0;       // as waitpid reports it
-	milliseconds ended{}; // when the child was seen to end
+	milliseconds read_from{}; // the output is left unread until then
+	int status = 0;           // as waitpid reports it
+	milliseconds ended{};     // when the child was seen to end
 
 	std::string output() const;
 	milliseconds now() const;
@@ -38,9 +39,11 @@ struct run {
 std::string joined(const std::vector<chunk> &chunks);
 
 // Starts argv[0] with the arguments argv and extra environment entries of
-// the form NAME=VALUE.
+// the form NAME=VALUE. before_exec runs in the child, last before the exec,
+// with standard output in place.
 run start(const std::vector<std::string> &argv, output_to to,
-          const std::vector<std::string> &environment = {});
+          const std::vector<std::string> &environment = {},
+          const std::function<void()> &before_exec = {});
 
 // Records output until the child has ended and its output has drained.
 // on_tick is called often meanwhile, to act on the child mid-run.
@@ -49,9 +52,19 @@ void finish(run &r, const std::function<void(run &)> &on_tick = {});
 // The exit status, or minus the number of the signal that ended the child.
 int exit_code(const run &r);
 
+// Where a run's pace is timed from: the child's start, or, where the start is
+// blurred (Wine takes its own time to start), the banner's arrival.
+enum class timed_from { start, banner };
+
 // Checks what a terminal showed, read by read: the banner on its own, each
-// dot on its own and never sooner than its pauses allow, the rest right after
-// the last dot, and the end right after that.
-void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended);
+// dot on its own, never sooner than its pauses allow and the last no later
+// than a slow pace could, the rest right after the last dot, and the end
+// right after that.
+void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
+                            timed_from from = timed_from::start);
+
+// Makes clock_nanosleep and nanosleep fail with error from now on, for this
+// process and what it execs. Returns false where that can't be done.
+bool refuse_sleeps(int error);
 
 #endif

@@ -96,7 +96,7 @@ TEST_F(Windows, OnAConsoleEachPrintIsSeenAsItIsMade)
 	expected.erase(std::remove(expected.begin(), expected.end(), '\x07'), expected.end());
 	EXPECT_EQ(joined(shown), expected);
 	EXPECT_EQ(exit_code(r), 52);
-	expect_seen_as_printed(shown, r.ended);
+	expect_seen_as_printed(shown, r.ended, timed_from::banner);
 }
 
 } // namespace
