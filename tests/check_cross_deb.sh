@@ -54,7 +54,7 @@ for library in $needed; do
 	want=${want:+$want, }$dependency
 done
 one_a_line() { echo "$1" | sed 's/, */\n/g' | sort; }
-echo "needs $needed; Depends: $(field Depends)"
+echo "needs" $needed "; Depends: $(field Depends)"
 [ "$(one_a_line "$(field Depends)")" = "$(one_a_line "$want")" ] ||
 	fail "Depends: $(field Depends), not $want"
 exit $status
