@@ -9,7 +9,7 @@
 # cross compilers g++-mingw-w64-x86-64 and g++-mingw-w64-i686, GNU tar)
 set -eu
 cd "$(dirname "$0")/.."
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(cmake -P cmake/source_date_epoch.cmake 2>&1)}
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(cmake -P cmake/source-date-epoch.cmake 2>&1)}
 export SOURCE_DATE_EPOCH
 version=$(sed -n '1s/^mocktest (\([0-9.]*\)).*/\1/p' doc/changelog)
 build=build/dist

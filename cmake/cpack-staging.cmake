@@ -1,7 +1,7 @@
 # Run by cpack once the files are staged, before it packs them, so that the
 # same source makes the same package wherever and whenever it is packed.
 
-# Every file's time: see source_date_epoch.cmake.
+# Every file's time: see source-date-epoch.cmake.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 	set(ENV{SOURCE_DATE_EPOCH} ${CPACK_MOCKTEST_SOURCE_DATE_EPOCH})
 endif()

@@ -10,7 +10,7 @@
 # counted as dpkg counts it: each file in KiB, rounded up, and 1 KiB for each
 # directory.
 #
-# cpack_staging.cmake has set SOURCE_DATE_EPOCH and TZ for this process.
+# cpack-staging.cmake has set SOURCE_DATE_EPOCH and TZ for this process.
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
 	if(package MATCHES "\\.zip$")
 		file(GLOB_RECURSE files RELATIVE ${CPACK_TOPLEVEL_DIRECTORY}
