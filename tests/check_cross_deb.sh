@@ -46,14 +46,17 @@ newest() { readelf -V "$binary" | sed -n "s/.*Name: $1\([0-9.]*\) .*/\1/p" | sor
 want=""
 needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for library in $needed; do
+	# The dynamic loader comes with the C library (some targets' stack
+	# protector guard lives in it).
 	case $library in
-	libc.so.6) dependency="libc6 (>= $(newest GLIBC_))" ;;
-	libgcc_s.so.1) dependency="libgcc-s1 (>= $(newest GCC_))" ;;
+	libc.so.6 | ld-*.so.*) package=libc6 version=$(newest GLIBC_) ;;
+	libgcc_s.so.1) package=libgcc-s1 version=$(newest GCC_) ;;
 	*) fail "needs $library"; continue ;;
 	esac
+	dependency="$package${version:+ (>= $version)}"
 	want=${want:+$want, }$dependency
 done
-one_a_line() { echo "$1" | sed 's/, */\n/g' | sort; }
+one_a_line() { echo "$1" | sed 's/, */\n/g' | sort -u; }
 echo "needs" $needed "; Depends: $(field Depends)"
 [ "$(one_a_line "$(field Depends)")" = "$(one_a_line "$want")" ] ||
 	fail "Depends: $(field Depends), not $want"

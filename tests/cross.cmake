@@ -88,11 +88,12 @@ add_dependencies(sleep_fallback_test sleep-fallback)
 gtest_discover_tests(sleep_fallback_test TEST_PREFIX SleepFallback. NO_PRETTY_VALUES
 	PROPERTIES TIMEOUT 150)
 
-add_executable(platform_posix_fallback_test platform_posix_test.cpp ${src}/platform_posix.cpp)
+add_executable(platform_posix_fallback_test platform_posix_test.cpp run.cpp
+	${src}/platform_posix.cpp)
 target_compile_definitions(platform_posix_fallback_test PRIVATE NO_CLOCK_NANOSLEEP)
 target_include_directories(platform_posix_fallback_test PRIVATE ${src})
 target_link_libraries(platform_posix_fallback_test PRIVATE GTest::gtest_main util)
-gtest_discover_tests(platform_posix_fallback_test TEST_PREFIX SleepFallback.)
+gtest_discover_tests(platform_posix_fallback_test TEST_PREFIX SleepFallback. PROPERTIES TIMEOUT 10)
 
 add_test(NAME SleepFallback.BinaryDoesNotCallClockNanosleep
 	COMMAND sh -c "! nm -D \"$0\" | grep -w clock_nanosleep" ${fallback_build}/mocktest)
