@@ -9,23 +9,36 @@
 
 namespace {
 
-const std::string wine = WINE64_PATH;
-const std::string mocktest_exe = MOCKTEST_EXE_PATH;
 const std::vector<std::string> wine_environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all"};
 
-class Windows : public testing::Test {
+// Each exe runs under the Wine loader of its own word size.
+struct windows_exe {
+	const char *name;
+	std::string exe;
+	std::string wine;
+	const char *wine_missing;
+};
+
+const windows_exe exes[] = {
+    {"64Bit", MOCKTEST_EXE_X86_64_PATH, WINE64_PATH, "Wine (wine64) not installed"},
+    {"32Bit", MOCKTEST_EXE_I686_PATH, WINE32_PATH,
+     "32-bit Wine (wine32 beside wine64) not installed"},
+};
+
+class Windows : public testing::TestWithParam<windows_exe> {
       protected:
 	void SetUp() override
 	{
-		if (mocktest_exe.empty() || access(mocktest_exe.c_str(), R_OK) != 0)
+		const windows_exe &w = GetParam();
+		if (w.exe.empty() || access(w.exe.c_str(), R_OK) != 0)
 			GTEST_SKIP() << "mocktest.exe not built: no mingw-w64 cross compiler";
-		if (wine.empty() || access(wine.c_str(), X_OK) != 0)
-			GTEST_SKIP() << "Wine (wine64) not installed";
+		if (w.wine.empty() || access(w.wine.c_str(), X_OK) != 0)
+			GTEST_SKIP() << w.wine_missing;
 	}
 
 	static run run_exe(output_to to, const std::vector<std::string> &arguments = {})
 	{
-		std::vector<std::string> argv{wine, mocktest_exe};
+		std::vector<std::string> argv{GetParam().wine, GetParam().exe};
 		argv.insert(argv.end(), arguments.begin(), arguments.end());
 		run r = start(argv, to, wine_environment);
 		finish(r);
@@ -33,7 +46,14 @@ class Windows : public testing::Test {
 	}
 };
 
-TEST_F(Windows, ToAFileEveryLineEndIsCrLf)
+std::string word_size(const testing::TestParamInfo<windows_exe> &info)
+{
+	return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Windows, testing::ValuesIn(exes), word_size);
+
+TEST_P(Windows, ToAFileEveryLineEndIsCrLf)
 {
 	const run r = run_exe(output_to::file);
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
@@ -43,7 +63,7 @@ TEST_F(Windows, ToAFileEveryLineEndIsCrLf)
 	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
 }
 
-TEST_F(Windows, IntoAPipeEverythingArrivesAtOnceAtExit)
+TEST_P(Windows, IntoAPipeEverythingArrivesAtOnceAtExit)
 {
 	const run r = run_exe(output_to::pipe);
 	EXPECT_EQ(exit_code(r), 52);
@@ -52,14 +72,14 @@ TEST_F(Windows, IntoAPipeEverythingArrivesAtOnceAtExit)
 	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
 }
 
-TEST_F(Windows, ArgumentsAreIgnored)
+TEST_P(Windows, ArgumentsAreIgnored)
 {
 	const run r = run_exe(output_to::file, {"/?", "--help", "-", "", "two words", "%s%n"});
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
 	EXPECT_EQ(exit_code(r), 52);
 }
 
-TEST_F(Windows, WithStdoutClosedTheRunStillEndsWith52)
+TEST_P(Windows, WithStdoutClosedTheRunStillEndsWith52)
 {
 	const run r = run_exe(output_to::closed);
 	EXPECT_EQ(exit_code(r), 52);
@@ -83,7 +103,7 @@ std::string shown_text(const std::string &bytes)
 	return text;
 }
 
-TEST_F(Windows, OnAConsoleEachPrintIsSeenAsItIsMade)
+TEST_P(Windows, OnAConsoleEachPrintIsSeenAsItIsMade)
 {
 	const run r = run_exe(output_to::terminal);
 	std::vector<chunk> shown;
