@@ -29,17 +29,7 @@ foreach(entry IN LISTS cross_targets)
 	if(CROSS_CXX_${name})
 		set(build ${CMAKE_BINARY_DIR}/linux-${name})
 		set(binary ${build}/mocktest)
-		ExternalProject_Add(linux-${name}
-			SOURCE_DIR ${PROJECT_SOURCE_DIR}
-			BINARY_DIR ${build}
-			CMAKE_ARGS
-				-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/linux-${name}.cmake
-				-DCMAKE_BUILD_TYPE=Release
-				-DBUILD_TESTING=OFF
-				-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
-			BUILD_ALWAYS ON
-			BUILD_BYPRODUCTS ${binary}
-			INSTALL_COMMAND "")
+		add_target_build(linux-${name} linux-${name} mocktest)
 	endif()
 	if(offset_bits EQUAL 32)
 		set(narrow_offsets true)

@@ -52,11 +52,8 @@ TEST_P(Cross, ToAFileEverythingIsWrittenInOneGoAtExit)
 	run r = start(argv(), output_to::file);
 	finish(r);
 
-	EXPECT_EQ(r.output(), whole_run());
+	expect_written_in_one_go_at_exit(r, whole_run());
 	EXPECT_EQ(r.output().size(), 313U);
-	EXPECT_EQ(exit_code(r), 52);
-	ASSERT_EQ(r.chunks.size(), 1U) << "the file must stay empty until the end";
-	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
 }
 
 TEST_P(Cross, OnATerminalEachPrintIsSeenAsItIsMade)

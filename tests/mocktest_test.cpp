@@ -34,11 +34,8 @@ TEST(Mocktest, ToAFileEverythingIsWrittenInOneGoAtExit)
 	run r = start({mocktest}, output_to::file);
 	finish(r);
 
-	EXPECT_EQ(r.output(), whole_run());
+	expect_written_in_one_go_at_exit(r, whole_run());
 	EXPECT_EQ(r.output().size(), 313U);
-	EXPECT_EQ(exit_code(r), 52);
-	ASSERT_EQ(r.chunks.size(), 1U) << "the file must stay empty until the end";
-	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
 }
 
 TEST(Mocktest, IntoAPipeEverythingArrivesAtOnceAtExit)
@@ -46,10 +43,7 @@ TEST(Mocktest, IntoAPipeEverythingArrivesAtOnceAtExit)
 	run r = start({mocktest}, output_to::pipe);
 	finish(r);
 
-	EXPECT_EQ(exit_code(r), 52);
-	ASSERT_EQ(r.chunks.size(), 1U) << "all 313 bytes must arrive together";
-	EXPECT_EQ(r.chunks[0].bytes, whole_run());
-	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
+	expect_written_in_one_go_at_exit(r, whole_run());
 }
 
 TEST(Mocktest, ArgumentsAreIgnored)

@@ -206,6 +206,15 @@ int exit_code(const run &r)
 	return 1000;
 }
 
+void expect_written_in_one_go_at_exit(const run &r, const std::string &expected)
+{
+	EXPECT_EQ(r.output(), expected);
+	EXPECT_EQ(exit_code(r), 52);
+	ASSERT_EQ(r.chunks.size(), 1U)
+	    << "nothing may arrive before the end, then all of it at once";
+	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
+}
+
 void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended, timed_from from)
 {
 	// Bounds that only a real fault could break, however busy the machine.

@@ -56,6 +56,10 @@ int exit_code(const run &r);
 // blurred (Wine takes its own time to start), the banner's arrival.
 enum class timed_from { start, banner };
 
+// Checks a run whose output was redirected: expected, written all at once at
+// the end of the whole run, and the status 52.
+void expect_written_in_one_go_at_exit(const run &r, const std::string &expected);
+
 // Checks what a terminal showed, read by read: the banner on its own, each
 // dot on its own, never sooner than its pauses allow and the last no later
 // than a slow pace could, the rest right after the last dot, and the end

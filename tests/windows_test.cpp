@@ -56,20 +56,14 @@ INSTANTIATE_TEST_SUITE_P(, Windows, testing::ValuesIn(exes), word_size);
 TEST_P(Windows, ToAFileEveryLineEndIsCrLf)
 {
 	const run r = run_exe(output_to::file);
-	EXPECT_EQ(r.output(), whole_run("\r\n"));
+	expect_written_in_one_go_at_exit(r, whole_run("\r\n"));
 	EXPECT_EQ(r.output().size(), 321U);
-	EXPECT_EQ(exit_code(r), 52);
-	ASSERT_EQ(r.chunks.size(), 1U) << "the file must stay empty until the end";
-	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
 }
 
 TEST_P(Windows, IntoAPipeEverythingArrivesAtOnceAtExit)
 {
 	const run r = run_exe(output_to::pipe);
-	EXPECT_EQ(exit_code(r), 52);
-	ASSERT_EQ(r.chunks.size(), 1U) << "all 321 bytes must arrive together";
-	EXPECT_EQ(r.chunks[0].bytes, whole_run("\r\n"));
-	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
+	expect_written_in_one_go_at_exit(r, whole_run("\r\n"));
 }
 
 TEST_P(Windows, ArgumentsAreIgnored)
