@@ -8,6 +8,7 @@ if [ -z "$exe" ]; then
 	echo "skipped: no mingw-w64 cross compiler for $target"
 	exit 77
 fi
+command -v xmllint >/dev/null || { echo "skipped: no xmllint (libxml2-utils)"; exit 77; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 status=0
