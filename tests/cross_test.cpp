@@ -63,9 +63,10 @@ TEST_P(Cross, OnATerminalEachPrintIsSeenAsItIsMade)
 
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
 	EXPECT_EQ(exit_code(r), 52);
-	expect_seen_as_printed(r.chunks, r.ended);
+	// qemu's start on a busy machine comes first, so the pace is timed from
+	// the banner.
+	expect_seen_as_printed(r.chunks, r.ended, timed_from::banner);
 	ASSERT_FALSE(r.chunks.empty());
-	// qemu's start on a busy machine comes first.
 	EXPECT_LT(r.chunks[0].at, milliseconds(5000)) << "the banner must be seen at once";
 }
 

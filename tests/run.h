@@ -53,7 +53,7 @@ void finish(run &r, const std::function<void(run &)> &on_tick = {});
 int exit_code(const run &r);
 
 // Where a run's pace is timed from: the child's start, or, where the start is
-// blurred (Wine takes its own time to start), the banner's arrival.
+// blurred (Wine and qemu take their own time to start), the banner's arrival.
 enum class timed_from { start, banner };
 
 // Checks a run whose output was redirected: expected, written all at once at
