@@ -44,6 +44,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 		string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control
 			"${control}")
 		file(WRITE ${tree}/DEBIAN/control "${control}")
+		# Unpacked by someone other than root, the tree's modes follow the umask,
+		# and dpkg-deb refuses a DEBIAN folder that is not 0755.
 		execute_process(COMMAND chmod -R go=u,go-w ${tree} COMMAND_ERROR_IS_FATAL ANY)
 		execute_process(COMMAND ${DPKG_DEB} --root-owner-group -Zgzip --build ${tree} ${package}
 			OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
