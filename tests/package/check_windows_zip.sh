@@ -1,16 +1,13 @@
 #!/bin/sh
-# check_windows_zip.sh BUILD VERSION: the Windows build's .zip holds, in one
-# folder, mocktest.exe, a plain-text read-me and the licence, both with
-# Windows line ends.
-set -eu
-build=$1 version=$2
-[ -n "$build" ] || { echo "skipped: no mingw-w64 cross compiler"; exit 77; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
+# check_windows_zip.sh BUILD VERSION ARCH SOURCE: the zip of the Windows
+# build in BUILD holds, in one folder, mocktest.exe, a plain-text read-me and
+# the licence, both with Windows line ends. An empty BUILD: no cross compiler.
+. "$(dirname "$0")/../support/check.sh"
+build=$1 version=$2 arch=$3 source=$4
+[ -n "$build" ] || skip "no mingw-w64 cross compiler for $arch"
 
 cpack --config "$build/CPackConfig.cmake" -B "$tmp" >/dev/null
-folder=mocktest-$version-windows-x86_64
+folder=mocktest-$version-windows-$arch
 zip=$tmp/$folder.zip
 [ -f "$zip" ] || { echo "no $zip"; ls "$tmp"; exit 1; }
 contents=$(cmake -E tar tf "$zip" | sort)
@@ -23,7 +20,7 @@ mkdir "$tmp/x"
 (cd "$tmp/x" && cmake -E tar xf "$zip")
 head -n 1 "$tmp/x/$folder/README.txt" | grep -q "^mocktest $version for Windows" ||
 	{ echo "read-me title"; status=1; }
-tr -d '\r' <"$tmp/x/$folder/LICENSE.txt" | cmp -s - "$(dirname "$0")/../LICENSE" ||
+tr -d '\r' <"$tmp/x/$folder/LICENSE.txt" | cmp -s - "$source/LICENSE" ||
 	{ echo "LICENSE.txt is not the licence"; status=1; }
 for text in README.txt LICENSE.txt; do
 	lines=$(wc -l <"$tmp/x/$folder/$text")

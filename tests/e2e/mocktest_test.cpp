@@ -1,6 +1,6 @@
-// mocktest end to end: the real binary on a terminal, into a file and a pipe,
-// with nowhere to write, at the edges of what the system allows, and
-// interrupted.
+// mocktest end to end at the edges of what the system allows: writes that
+// fail, a file-size limit, a busy output, a refused sleep, a stop, and an
+// interrupt. The plain runs are in every_system_test.cpp.
 #include "run.h"
 #include "texts.h"
 
@@ -16,48 +16,7 @@ namespace {
 
 const std::string mocktest = MOCKTEST_PATH;
 
-TEST(Mocktest, OnATerminalEachPrintIsSeenAsItIsMade)
-{
-	run r = start({mocktest}, output_to::terminal);
-	finish(r);
-
-	// The terminal turns each line feed into CR LF.
-	EXPECT_EQ(r.output(), whole_run("\r\n"));
-	EXPECT_EQ(exit_code(r), 52);
-	expect_seen_as_printed(r.chunks, r.ended);
-	ASSERT_FALSE(r.chunks.empty());
-	EXPECT_LT(r.chunks[0].at, milliseconds(1000)) << "the banner must be seen at once";
-}
-
-TEST(Mocktest, ToAFileEverythingIsWrittenInOneGoAtExit)
-{
-	run r = start({mocktest}, output_to::file);
-	finish(r);
-
-	expect_written_in_one_go_at_exit(r, whole_run());
-	EXPECT_EQ(r.output().size(), 313U);
-}
-
-TEST(Mocktest, IntoAPipeEverythingArrivesAtOnceAtExit)
-{
-	run r = start({mocktest}, output_to::pipe);
-	finish(r);
-
-	expect_written_in_one_go_at_exit(r, whole_run());
-}
-
-TEST(Mocktest, ArgumentsAreIgnored)
-{
-	run r = start({mocktest, "--help", "-h", "--version", "-", "--", "", "two words", "%s%n%d",
-	               "\x07", "/nonexistent/file", "-o", "/tmp/x"},
-	              output_to::file);
-	finish(r);
-
-	EXPECT_EQ(r.output(), whole_run());
-	EXPECT_EQ(exit_code(r), 52);
-}
-
-// With nowhere to write, or writes that fail, the run is the same to the end.
+// With writes that fail or go nowhere, the run is the same to the end.
 class Unwritable : public testing::TestWithParam<output_to> {};
 
 TEST_P(Unwritable, TheRunStillTakesItsTimeAndEndsWith52)
@@ -70,12 +29,10 @@ TEST_P(Unwritable, TheRunStillTakesItsTimeAndEndsWith52)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mocktest, Unwritable,
-                         testing::Values(output_to::closed, output_to::dev_full,
-                                         output_to::broken_pipe, output_to::dev_null),
+                         testing::Values(output_to::dev_full, output_to::broken_pipe,
+                                         output_to::dev_null),
                          [](const testing::TestParamInfo<output_to> &info) {
 	                         switch (info.param) {
-	                         case output_to::closed:
-		                         return "StdoutClosed";
 	                         case output_to::dev_full:
 		                         return "DevFull";
 	                         case output_to::broken_pipe:

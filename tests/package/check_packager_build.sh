@@ -3,13 +3,10 @@
 # CMAKE_BUILD_TYPE=None and the flags of dpkg-buildflags, mocktest builds
 # without GoogleTest and with those flags, and adds none that change the
 # code: besides them, only the C++ standard, warnings, 64-bit file offsets
-# and --as-needed.
-set -eu
+# and times, and --as-needed.
+. "$(dirname "$0")/../support/check.sh"
 source=$1
-command -v dpkg-buildflags >/dev/null || { echo "skipped: no dpkg-buildflags (dpkg-dev)"; exit 77; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
+need dpkg-buildflags dpkg-dev
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
@@ -29,7 +26,7 @@ want=$(echo "$cxxflags -Wall -Wextra -Wpedantic -std=c++17" | tr -s ' ')
 got=$(ninja_variable FLAGS '[.]o:$')
 [ "$got" = "$want" ] || { printf 'compile flags:\n%s\nnot:\n%s\n' "$got" "$want"; status=1; }
 got=$(ninja_variable DEFINES '[.]o:$')
-[ "$got" = "-D_FILE_OFFSET_BITS=64" ] || { printf 'defines: %s\n' "$got"; status=1; }
+[ "$got" = "-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64" ] || { printf 'defines: %s\n' "$got"; status=1; }
 want=$(echo "$ldflags -Wl,--as-needed" | tr -s ' ')
 got=$(ninja_variable LINK_FLAGS '^mocktest:$')
 [ "$got" = "$want" ] || { printf 'link flags:\n%s\nnot:\n%s\n' "$got" "$want"; status=1; }

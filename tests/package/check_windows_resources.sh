@@ -1,22 +1,19 @@
 #!/bin/sh
-# check_windows_resources.sh TARGET EXE VERSION: EXE carries the version
+# check_windows_resources.sh TRIPLE BUILD VERSION: the mocktest.exe of the
+# build in BUILD (empty: no cross compiler) carries the version
 # information that Windows shows in its Properties and the manifest that
 # Windows reads when it starts the program, both read back from the bytes of
 # its resource section.
-target=$1 exe=$2 version=$3
-if [ -z "$exe" ]; then
-	echo "skipped: no mingw-w64 cross compiler for $target"
-	exit 77
-fi
-command -v xmllint >/dev/null || { echo "skipped: no xmllint (libxml2-utils)"; exit 77; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
+. "$(dirname "$0")/../support/check.sh"
+triple=$1 build=$2 version=$3
+[ -n "$build" ] || skip "no $triple-g++"
+need xmllint libxml2-utils
+exe=$build/mocktest.exe
 fail() { echo "$exe: $*"; status=1; }
 
 # The resource tree as objdump prints it, one leaf a line:
 # TYPE NAME LANGUAGE RVA SIZE.
-"$target-w64-mingw32-objdump" -p "$exe" >"$tmp/headers" || exit 1
+"$triple-objdump" -p "$exe" >"$tmp/headers" || exit 1
 awk '
 /^The .rsrc Resource Directory section:/ { inside = 1; next }
 inside && /^ Resources start/ { inside = 0 }
@@ -30,7 +27,7 @@ inside && /Leaf: Addr:/ {
 	print type, name, lang, addr, size
 }' "$tmp/headers" >"$tmp/leaves"
 section_rva=$(sed -n 's/^Entry 2 \([0-9a-f]*\) [0-9a-f]* Resource Directory.*/0x\1/p' "$tmp/headers")
-"$target-w64-mingw32-objcopy" -O binary --only-section=.rsrc "$exe" "$tmp/rsrc" || exit 1
+"$triple-objcopy" -O binary --only-section=.rsrc "$exe" "$tmp/rsrc" || exit 1
 
 # extract TYPE FILE: the one resource of TYPE (number 1, as Windows looks it
 # up) into FILE.

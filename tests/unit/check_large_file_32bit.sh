@@ -2,25 +2,23 @@
 # Builds the POSIX platform for 32-bit Linux without 64-bit file offsets
 # asked for, and checks that a standard output past 2 GiB is a file there.
 # Usage: check_large_file_32bit.sh SOURCE_DIR BUILD_DIR
-set -eu
+. "$(dirname "$0")/../support/check.sh"
 src=$1
 build=$2
-skipped=77
-command -v i686-linux-gnu-g++ >/dev/null || { echo "no i686-linux-gnu-g++: skipped"; exit $skipped; }
+need i686-linux-gnu-g++ g++-i686-linux-gnu
 checker=$build/large_file_check_i686
 i686-linux-gnu-g++ -std=c++17 -O2 -Wall -Wextra -static -I "$src/src" -o "$checker" \
-	"$src/tests/large_file_check.cpp" "$src/src/platform_posix.cpp"
+	"$src/tests/unit/large_file_check.cpp" "$src/src/platform_posix.cpp"
 # On /dev/null the checker runs and ends with 1; any other status means that
 # this kernel doesn't run 32-bit programs, and qemu may.
 run=""
 status=0
 "$checker" >/dev/null 2>&1 || status=$?
 if [ $status -ne 1 ]; then
-	command -v qemu-i386 >/dev/null || { echo "can't run 32-bit programs: skipped"; exit $skipped; }
+	command -v qemu-i386 >/dev/null || skip "can't run 32-bit programs"
 	run=qemu-i386
 fi
-file=$(mktemp "$build/large-XXXXXX")
-trap 'rm -f "$file"' EXIT
+file=$tmp/large
 truncate -s 3G "$file"
 # Appended to, as by a shell's >>.
 $run "$checker" >>"$file"

@@ -1,3 +1,0 @@
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(mingw_triple i686-w64-mingw32)
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

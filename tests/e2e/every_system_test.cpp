@@ -1,0 +1,238 @@
+// The same runs of the real program wherever it is built for: here, under
+// qemu's user-mode emulation and under Wine. Each program of the table is
+// run through the cases that its line names: into a file, into a pipe, with
+// arguments, with standard output closed, on a terminal, and appended to a
+// file past 2 GiB.
+#include "run.h"
+#include "texts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum : unsigned {
+	to_a_file = 1,
+	into_a_pipe = 2,
+	with_arguments = 4,
+	stdout_closed = 8,
+	on_a_terminal = 16,
+	past_2_gib = 32,
+};
+
+struct program {
+	const char *name;
+	const char *runner;  // what starts it (qemu, Wine), empty where it runs here
+	const char *root;    // for qemu: the target's C library, empty for none
+	const char *path;    // the program
+	const char *missing; // why it can't be built or run here, empty where it can
+	unsigned cases;
+	bool windows;    // CR LF line ends, and Wine's console
+	bool slow_start; // its start is blurred: time it from the banner
+};
+
+const program programs[] = {
+#include "programs.h"
+};
+
+class Run : public testing::TestWithParam<program> {
+      protected:
+	void SetUp() override
+	{
+		const program &p = GetParam();
+		if (*p.missing != '\0')
+			GTEST_SKIP() << p.missing;
+		// Its compiler and runner are here, so the program must be too.
+		ASSERT_EQ(access(p.path, R_OK), 0) << p.path << " was not built";
+	}
+
+	static std::vector<std::string> command(const std::vector<std::string> &arguments = {})
+	{
+		const program &p = GetParam();
+		std::vector<std::string> argv;
+		if (*p.runner != '\0')
+			argv.emplace_back(p.runner);
+		if (*p.root != '\0')
+			argv.insert(argv.end(), {"-L", p.root});
+		argv.emplace_back(p.path);
+		argv.insert(argv.end(), arguments.begin(), arguments.end());
+		return argv;
+	}
+
+	static std::vector<std::string> environment()
+	{
+		if (!GetParam().windows)
+			return {};
+		return {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all"};
+	}
+
+	static run run_to(output_to to, const std::vector<std::string> &arguments = {})
+	{
+		run r = start(command(arguments), to, environment());
+		finish(r);
+		return r;
+	}
+
+	// What a whole run writes into a file or a pipe.
+	static std::string redirected()
+	{
+		return whole_run(GetParam().windows ? "\r\n" : "\n");
+	}
+};
+
+std::vector<program> with(unsigned a_case)
+{
+	std::vector<program> chosen;
+	for (const program &p : programs)
+		if ((p.cases & a_case) != 0)
+			chosen.push_back(p);
+	return chosen;
+}
+
+std::string name_of(const testing::TestParamInfo<program> &info)
+{
+	return info.param.name;
+}
+
+using ToAFile = Run;
+TEST_P(ToAFile, EverythingIsWrittenInOneGoAtExit)
+{
+	const run r = run_to(output_to::file);
+	expect_written_in_one_go_at_exit(r, redirected());
+}
+INSTANTIATE_TEST_SUITE_P(, ToAFile, testing::ValuesIn(with(to_a_file)), name_of);
+
+using IntoAPipe = Run;
+TEST_P(IntoAPipe, EverythingArrivesAtOnceAtExit)
+{
+	const run r = run_to(output_to::pipe);
+	expect_written_in_one_go_at_exit(r, redirected());
+}
+INSTANTIATE_TEST_SUITE_P(, IntoAPipe, testing::ValuesIn(with(into_a_pipe)), name_of);
+
+using WithArguments = Run;
+TEST_P(WithArguments, TheRunIsTheSame)
+{
+	const run r = run_to(output_to::file, {"--help", "-h", "/?", "--version", "-", "--", "",
+	                                       "two words", "%s%n%d", "\x07", "/nonexistent/file",
+	                                       "-o", "/tmp/x"});
+	EXPECT_EQ(r.output(), redirected());
+	EXPECT_EQ(exit_code(r), 52);
+}
+INSTANTIATE_TEST_SUITE_P(, WithArguments, testing::ValuesIn(with(with_arguments)), name_of);
+
+using WithStdoutClosed = Run;
+TEST_P(WithStdoutClosed, TheRunStillTakesItsTimeAndEndsWith52)
+{
+	const run r = run_to(output_to::closed);
+	EXPECT_EQ(exit_code(r), 52) << "negative: ended by that signal";
+	EXPECT_GE(r.ended, whole_run_at_least);
+}
+INSTANTIATE_TEST_SUITE_P(, WithStdoutClosed, testing::ValuesIn(with(stdout_closed)), name_of);
+
+// Wine's console draws on the terminal with escape sequences of its own and
+// keeps the bell to itself; what it shows is the text between them.
+std::string shown_by_wine(const std::string &bytes)
+{
+	std::string text;
+	for (std::size_t i = 0; i < bytes.size(); ++i) {
+		if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+			i += 2;
+			while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~'))
+				++i;
+		} else if (bytes[i] != '\r' && bytes[i] != '\x07') {
+			text += bytes[i];
+		}
+	}
+	return text;
+}
+
+using OnATerminal = Run;
+TEST_P(OnATerminal, EachPrintIsSeenAsItIsMade)
+{
+	const program &p = GetParam();
+	const run r = run_to(output_to::terminal);
+	EXPECT_EQ(exit_code(r), 52);
+	std::vector<chunk> shown;
+	std::string expected;
+	if (p.windows) {
+		for (const chunk &c : r.chunks) {
+			const std::string text = shown_by_wine(c.bytes);
+			if (!text.empty())
+				shown.push_back({c.at, text});
+		}
+		expected = whole_run();
+		expected.erase(std::remove(expected.begin(), expected.end(), '\x07'), expected.end());
+	} else {
+		// The terminal turns each line feed into CR LF.
+		shown = r.chunks;
+		expected = whole_run("\r\n");
+	}
+	EXPECT_EQ(joined(shown), expected);
+	expect_seen_as_printed(shown, r.ended, p.slow_start ? timed_from::banner : timed_from::start);
+	ASSERT_FALSE(shown.empty());
+	// qemu and Wine take their own time to start on a busy machine.
+	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 5000 : 1000))
+	    << "the banner must be seen at once";
+}
+INSTANTIATE_TEST_SUITE_P(, OnATerminal, testing::ValuesIn(with(on_a_terminal)), name_of);
+
+// A file past 2 GiB is still a file: its size doesn't fit a 32-bit off_t,
+// which must not make the program take it for a terminal.
+using AppendedPast2GiB = Run;
+TEST_P(AppendedPast2GiB, EverythingIsWrittenInOneGoAtExit)
+{
+	constexpr off_t old_size = (off_t{1} << 31) + 4096;
+	char name[] = "/tmp/mocktest-large-XXXXXX";
+	const int fd = mkostemp(name, O_CLOEXEC);
+	ASSERT_GE(fd, 0);
+	// Sparse: it takes no room.
+	ASSERT_EQ(ftruncate(fd, old_size), 0);
+
+	// The shell opens it to append, as `>>` does, and becomes the program.
+	std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$@\" >>\"$0\"", name};
+	for (const auto &a : command())
+		argv.push_back(a);
+	std::vector<chunk> growth; // when the file grew, and by how much
+	off_t size = old_size;
+	run r = start(argv, output_to::closed);
+	finish(r, [&](run &running) {
+		struct stat st {};
+		if (fstat(fd, &st) == 0 && st.st_size != size) {
+			growth.push_back({running.now(), std::to_string(st.st_size - size)});
+			size = st.st_size;
+		}
+	});
+	struct stat st {};
+	ASSERT_EQ(fstat(fd, &st), 0);
+	if (st.st_size != size)
+		growth.push_back({r.now(), std::to_string(st.st_size - size)});
+	std::string tail(static_cast<std::size_t>(st.st_size - old_size), '\0');
+	const ssize_t n = pread(fd, tail.data(), tail.size(), old_size);
+	close(fd);
+	unlink(name);
+
+	EXPECT_EQ(exit_code(r), 52);
+	ASSERT_EQ(n, static_cast<ssize_t>(tail.size()));
+	EXPECT_EQ(tail, whole_run()) << "the 313 bytes, at the old end";
+	ASSERT_EQ(growth.size(), 1U) << "the file must not grow until the end";
+	EXPECT_EQ(growth[0].bytes, "313");
+	EXPECT_GE(growth[0].at, whole_run_at_least);
+}
+INSTANTIATE_TEST_SUITE_P(, AppendedPast2GiB, testing::ValuesIn(with(past_2_gib)), name_of);
+
+// Not every table has a program for each case.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ToAFile);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAPipe);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WithArguments);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WithStdoutClosed);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OnATerminal);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AppendedPast2GiB);
+
+} // namespace

@@ -1,0 +1,24 @@
+#!/bin/sh
+# check_windows_exe.sh TRIPLE BUILD: the mocktest.exe of the build in BUILD is
+# a Windows console program for TRIPLE (x86_64-w64-mingw32 or
+# i686-w64-mingw32) that needs no DLL beyond those Windows itself has. An
+# empty BUILD: no cross compiler.
+. "$(dirname "$0")/../support/check.sh"
+triple=$1 build=$2
+[ -n "$build" ] || skip "no $triple-g++"
+exe=$build/mocktest.exe
+case $triple in
+x86_64-*) format=pei-x86-64 ;;
+i686-*) format=pei-i386 ;;
+*) echo "unknown target $triple"; exit 2 ;;
+esac
+dump=$("$triple-objdump" -p "$exe") || exit 1
+echo "$dump" | grep -q "file format $format\$" || { echo "$exe: not $format"; status=1; }
+echo "$dump" | grep -q 'Subsystem.*(Windows CUI)' || { echo "$exe: not a console program"; status=1; }
+echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | while read -r dll; do
+	case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
+	kernel32.dll | msvcrt.dll) echo "imports $dll" ;;
+	*) echo "$exe: needs $dll, which Windows does not have"; exit 1 ;;
+	esac
+done || status=1
+exit $status

@@ -1,0 +1,22 @@
+# Sourced by the shell checks: stop at the first unchecked failure, a
+# scratch folder that goes at the end, and the ways to skip and to fail.
+set -eu
+# What a check returns where a tool it needs is missing; CTest reports it
+# skipped (tests/CMakeLists.txt says so too).
+skipped=77
+skip() {
+	echo "skipped: $*"
+	exit $skipped
+}
+# need TOOL [PACKAGE]: skips the check where TOOL is missing.
+need() {
+	command -v "$1" >/dev/null || skip "no $1${2:+ ($2)}"
+}
+status=0
+# fail MESSAGE: the check fails, once it has gone on to its end.
+fail() {
+	echo "$*"
+	status=1
+}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
