@@ -1,54 +1,22 @@
-# Run by cpack once it has made its packages, to make them again where
-# cpack would let the filesystem shape them.
-#
-# A zip: cpack adds the files in the order in which their folder lists them,
-# which differs from one filesystem to another. The zip is made again with
-# the files in the order of their names.
-#
-# A .deb: cpack counts each directory in the Installed-Size as the size its
-# filesystem gives it. The package is made again by dpkg-deb, with the size
-# counted as dpkg counts it: each file in KiB, rounded up, and 1 KiB for each
-# directory.
-#
-# cpack-staging.cmake has set SOURCE_DATE_EPOCH and TZ for this process.
+# Run by cpack once it has made the zip, to make it again so that it is the
+# same wherever, whenever and by whomever it is made: cpack adds the files
+# in the order in which their folder lists them, with the packer's user and
+# group ids and the files' own times. The zip is made again by Info-ZIP's
+# zip, the files in the order of their names, with no ids (-X), each dated
+# SOURCE_DATE_EPOCH where that is set; a zip's times are local, so in UTC.
+find_program(ZIP zip)
+if(NOT ZIP)
+	message(FATAL_ERROR "making the same zip wherever it is made needs Info-ZIP's zip")
+endif()
+set(ENV{TZ} UTC)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-	if(package MATCHES "\\.zip$")
-		file(GLOB_RECURSE files RELATIVE ${CPACK_TOPLEVEL_DIRECTORY}
-			${CPACK_TEMPORARY_DIRECTORY}/*)
-		list(SORT files)
-		file(REMOVE ${package})
-		execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${package} --format=zip -- ${files}
+	file(GLOB_RECURSE files RELATIVE ${CPACK_TOPLEVEL_DIRECTORY} ${CPACK_TEMPORARY_DIRECTORY}/*)
+	list(SORT files)
+	if(DEFINED ENV{SOURCE_DATE_EPOCH})
+		execute_process(COMMAND touch -h -d @$ENV{SOURCE_DATE_EPOCH} -- ${files}
 			WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY} COMMAND_ERROR_IS_FATAL ANY)
-	elseif(package MATCHES "\\.deb$")
-		find_program(DPKG_DEB dpkg-deb)
-		if(NOT DPKG_DEB)
-			continue()
-		endif()
-		set(tree ${package}.tree)
-		file(REMOVE_RECURSE ${tree})
-		execute_process(COMMAND ${DPKG_DEB} --raw-extract ${package} ${tree}
-			COMMAND_ERROR_IS_FATAL ANY)
-		file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${tree} ${tree}/*)
-		set(kib 0)
-		foreach(entry IN LISTS entries)
-			if(entry MATCHES "^DEBIAN(/|$)")
-				continue()
-			elseif(IS_DIRECTORY ${tree}/${entry})
-				math(EXPR kib "${kib} + 1")
-			else()
-				file(SIZE ${tree}/${entry} bytes)
-				math(EXPR kib "${kib} + (${bytes} + 1023) / 1024")
-			endif()
-		endforeach()
-		file(READ ${tree}/DEBIAN/control control)
-		string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control
-			"${control}")
-		file(WRITE ${tree}/DEBIAN/control "${control}")
-		# Unpacked by someone other than root, the tree's modes follow the umask,
-		# and dpkg-deb refuses a DEBIAN folder that is not 0755.
-		execute_process(COMMAND chmod -R go=u,go-w ${tree} COMMAND_ERROR_IS_FATAL ANY)
-		execute_process(COMMAND ${DPKG_DEB} --root-owner-group -Zgzip --build ${tree} ${package}
-			OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-		file(REMOVE_RECURSE ${tree})
 	endif()
+	file(REMOVE ${package})
+	execute_process(COMMAND ${ZIP} -q -X -D -9 ${package} -- ${files}
+		WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
