@@ -15,6 +15,9 @@ want="$folder/LICENSE.txt
 $folder/README.txt
 $folder/mocktest.exe"
 [ "$contents" = "$want" ] || { printf 'contents:\n%s\n' "$contents"; status=1; }
+# The same whoever packs it: no user or group ids.
+need zipinfo unzip
+! zipinfo -v "$zip" | grep -i 'uid' || fail "the zip records the packer's user or group"
 
 mkdir "$tmp/x"
 (cd "$tmp/x" && cmake -E tar xf "$zip")

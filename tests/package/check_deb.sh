@@ -1,0 +1,184 @@
+#!/bin/sh
+# check_deb.sh SOURCE ARCH RUNNER TRIPLE: debian/ builds a package of mocktest for ARCH
+# with dpkg-buildpackage, cross-built where ARCH is not this machine's. The
+# package holds the program for ARCH, its man page, release notes and
+# licence, with the right modes and owners even when built under umask 077,
+# depends on what dpkg-shlibdeps finds the program needs, is lintian-clean
+# and hardened, and its program runs: natively where RUNNER is -, else
+# under the qemu program RUNNER with the C library of TRIPLE.
+. "$(dirname "$0")/../support/check.sh"
+[ $# -eq 4 ] || { echo "usage: check_deb.sh SOURCE ARCH RUNNER TRIPLE"; exit 2; }
+source=$(cd "$1" && pwd -P)
+arch=$2 runner=$3 triple=$4
+need dpkg-buildpackage dpkg-dev
+need dh debhelper
+need lintian
+need hardening-check devscripts
+# lintian leaves files in the temporary folder; here they go with the rest.
+TMPDIR=$tmp
+export TMPDIR
+
+# Built as a Debian build machine does: from the changelog's date and with
+# dpkg-buildflags' flags alone, whatever this shell has set.
+unset SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS DEB_BUILD_PROFILES CC CXX CFLAGS CXXFLAGS CPPFLAGS \
+	LDFLAGS
+
+cross=
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+	cross="-a $arch"
+	# The package's own build dependencies are a build machine's tools: any
+	# missing is a failure (dpkg-buildpackage says which). A cross compiler
+	# and ARCH's C library may not be installable beside this machine's for
+	# a while after an archive update.
+	if ! why=$(cd "$source" && dpkg-checkbuilddeps -a "$arch" \
+		-d "crossbuild-essential-$arch:native, libc6, libgcc-s1" debian/control 2>&1); then
+		skip "cannot cross-build for $arch here (crossbuild-essential-$arch," \
+			"libc6:$arch and libgcc-s1:$arch): $why"
+	fi
+fi
+
+changelog=$source/doc/changelog
+version=$(sed -n '1s/^mocktest (\([^)]*\)).*/\1/p' "$changelog")
+sign_off=$(sed -n 's/^ -- .*>  //p' "$changelog" | head -n 1)
+if [ -z "$version" ] || [ -z "$sign_off" ]; then
+	echo "$changelog: no version or no sign-off"
+	exit 1
+fi
+# The date as the newest entry writes it, and the time of every file.
+day=$(date -d "$(echo "$sign_off" | cut -d ' ' -f 2-4)" +%Y-%m-%d)
+stamp=$(TZ=UTC date -d "$sign_off" '+%Y-%m-%d %H:%M')
+
+# copy_tree DEST: SOURCE's files, as a checkout of it would have them (no
+# build folders), with the modes the umask gives.
+copy_tree() {
+	mkdir -p "$1"
+	if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
+		git -C "$source" ls-files -z --cached --others --exclude-standard |
+			(cd "$source" && xargs -0 sh -c 'for f; do
+				if [ -e "$f" ] || [ -L "$f" ]; then printf "%s\0" "$f"; fi; done' sh) |
+			tar -C "$source" --null --no-recursion -T - -cf -
+	else
+		tar -C "$source" --exclude=./.git --exclude=./build --exclude=./dist -cf - .
+	fi | tar -C "$1" --no-same-permissions -xf -
+}
+# Built under a umask that would leave a careless package unreadable, and
+# in a time zone far from UTC; that the package comes out the same wherever
+# it is built is checked with the whole release (check_reproducible.sh).
+one=$tmp/one
+(
+	umask 077
+	copy_tree "$one/mocktest"
+	cd "$one/mocktest" || exit
+	# shellcheck disable=SC2086
+	TZ=Asia/Tokyo dpkg-buildpackage $cross -b -us -uc
+) >"$tmp/build.log" 2>&1 || {
+	tail -n 40 "$tmp/build.log"
+	echo "dpkg-buildpackage $cross failed"
+	exit 1
+}
+deb=mocktest_${version}_$arch.deb
+[ -f "$one/$deb" ] || { ls "$one"; echo "no $deb"; exit 1; }
+
+# Every file and folder, owned by root, world-readable, only the program
+# executable, each dated at the newest release; no LICENSE beside the
+# copyright.
+want=$(sed "s/@/$stamp/" <<EOF
+drwxr-xr-x root/root @ ./
+drwxr-xr-x root/root @ ./usr/
+drwxr-xr-x root/root @ ./usr/bin/
+-rwxr-xr-x root/root @ ./usr/bin/mocktest
+drwxr-xr-x root/root @ ./usr/share/
+drwxr-xr-x root/root @ ./usr/share/doc/
+drwxr-xr-x root/root @ ./usr/share/doc/mocktest/
+-rw-r--r-- root/root @ ./usr/share/doc/mocktest/changelog.gz
+-rw-r--r-- root/root @ ./usr/share/doc/mocktest/copyright
+drwxr-xr-x root/root @ ./usr/share/man/
+drwxr-xr-x root/root @ ./usr/share/man/man1/
+-rw-r--r-- root/root @ ./usr/share/man/man1/mocktest.1.gz
+EOF
+)
+got=$(TZ=UTC dpkg-deb -c "$one/$deb" | awk '{ print $1, $2, $4, $5, $6 }' | sort -k 5)
+[ "$got" = "$want" ] || { printf '%s holds:\n%s\nnot:\n%s\n' "$deb" "$got" "$want"; status=1; }
+
+fields=$(dpkg-deb -f "$one/$deb" Package Version Architecture Section Priority)
+want="Package: mocktest
+Version: $version
+Architecture: $arch
+Section: utils
+Priority: optional"
+[ "$fields" = "$want" ] || { printf 'fields:\n%s\nnot:\n%s\n' "$fields" "$want"; status=1; }
+
+# What the program needs, as dpkg-shlibdeps finds it for ARCH, in the
+# package unpacked with its control files as a package build leaves it.
+judge=$tmp/judge
+mkdir -p "$judge/debian"
+cp "$source/debian/control" "$judge/debian/"
+dpkg-deb -R "$one/$deb" "$judge/debian/mocktest"
+root=$judge/debian/mocktest
+program=$root/usr/bin/mocktest
+needs=$(cd "$judge" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -O debian/mocktest/usr/bin/mocktest |
+	sed -n 's/^shlibs:Depends=//p')
+depends=$(dpkg-deb -f "$one/$deb" Depends)
+if [ -z "$needs" ] || [ "$depends" != "$needs" ]; then
+	echo "Depends: $depends, but dpkg-shlibdeps says: $needs"
+	status=1
+fi
+echo "$depends" | grep -Eq '(^|, )libc6 \(>= [0-9]' || { echo "no versioned libc6 in: $depends"; status=1; }
+
+case $arch in
+amd64) want='ELF64 Advanced Micro Devices X86-64 /lib64/ld-linux-x86-64.so.2' ;;
+arm64) want='ELF64 AArch64 /lib/ld-linux-aarch64.so.1' ;;
+armhf) want='ELF32 ARM /lib/ld-linux-armhf.so.3' ;;
+i386) want='ELF32 Intel 80386 /lib/ld-linux.so.2' ;;
+*) want="a program for $arch, which this check knows nothing of" ;;
+esac
+got="$(LC_ALL=C readelf -h "$program" | sed -nE 's/^ *(Class|Machine): *//p' | tr '\n' ' ')$(
+	LC_ALL=C readelf -l "$program" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p')"
+[ "$got" = "$want" ] || { echo "usr/bin/mocktest is $got, not $want"; status=1; }
+
+# The man page as the build configured it, dated and versioned by the
+# newest release; the release notes and the licence as the source has them.
+configured=$(echo "$one"/mocktest/obj-*/mocktest.1)
+gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | cmp - "$configured" ||
+	{ echo "the man page is not $configured"; status=1; }
+th=$(gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | sed -n '/^\.TH /p')
+[ "$th" = ".TH MOCKTEST 1 $day \"mocktest $version\" \"User Commands\"" ] ||
+	{ echo "man page title: $th"; status=1; }
+gzip -dc "$root/usr/share/doc/mocktest/changelog.gz" | cmp - "$changelog" ||
+	{ echo "changelog.gz is not doc/changelog"; status=1; }
+copyright=$root/usr/share/doc/mocktest/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+	{ echo "copyright is not machine-readable"; status=1; }
+grep -qx "$(sed -n '1s/^Copyright (c) /Copyright: /p' "$source/LICENSE")" "$copyright" ||
+	{ echo "copyright does not name LICENSE's holders"; status=1; }
+# The paragraph "License: ISC", unfolded, is LICENSE's permission notice.
+sed '1,2d' "$source/LICENSE" >"$tmp/notice"
+awk 'on && /^[^ ]/ { on = 0 } on { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }
+	/^License: ISC$/ && after_blank { on = 1 } { after_blank = $0 == "" }' "$copyright" |
+	cmp - "$tmp/notice" || { echo "copyright's ISC text is not LICENSE's"; status=1; }
+
+# The packaged program, run to its end into a file.
+run=""
+if [ "$runner" != - ]; then
+	need "$runner" qemu-user
+	run="$runner -L /usr/$triple"
+fi
+code=0
+$run "$program" >"$tmp/output" || code=$?
+[ $code -eq 52 ] || fail "the packaged program ended with $code, not 52"
+dots=$(printf '%100s' '' | tr ' ' .)
+printf '%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests...$dots" "Testing complete." \
+	"Conclusion: If you can read this, you have a monitor plugged in." \
+	"You have been the subject of a useless utility by: ZUBO." \
+	"Coded in 5 min at Pylonfest '01, for Pylonfest '01." >"$tmp/expected"
+cmp "$tmp/output" "$tmp/expected" || fail "the packaged program's output is not the run's"
+
+lintian --pedantic --display-info --fail-on error,warning "$one/mocktest_${version}_$arch.changes" ||
+	{ echo "lintian: errors or warnings"; status=1; }
+# PIE, stack protection, full RELRO and immediate binding. The program is
+# built fortified, but its one fortifiable call is proven safe when it is
+# compiled, which hardening-check reads as no fortification; control-flow
+# protection (x86's CET) is not asked of it.
+hardening-check --nofortify --nocfprotection "$program" 2>/dev/null ||
+	{ echo "usr/bin/mocktest is not hardened"; status=1; }
+exit $status
