@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Measures what a run of mocktest costs beside what no run can avoid: sleep 20
 # (the floor for wall time and memory), a bare loop of 100 pauses (the floor
-# for CPU time) and a shell loop of printf and sleep. Every run of every
+# for CPU time) and a shell loop of printf and sleep. mocktest runs redirected
+# to a file, on /dev/null and on a pseudo-terminal, where it writes each piece
+# of text at once (104 writes) and a run costs the most. Every run of every
 # subject starts at the same moment, so that all share the machine's noise.
 # Beside them, one run of each under valgrind's callgrind counts the
 # instructions it executes in user space, which the noise can't blur (with
-# the shell loop's sleep and printf processes). Then counts mocktest's system
-# calls once its run has begun.
+# the shell loop's sleep and printf processes); valgrind gives a program no
+# vDSO, so the clock reads that the vDSO does in a plain run aren't counted.
+# Then counts mocktest's system calls once its run has begun.
 #
 # Usage: bench/run.sh [RUNS [OTHER]]   (RUNS of each subject, 5 by default;
 # OTHER, another build of mocktest to measure beside this one)
@@ -18,45 +21,71 @@ out=build/bench
 rm -rf "$out"
 mkdir -p "$out"
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-mocktest=build/release/mocktest
+# A release build of its own, whatever the other build folders hold.
+cmake --preset release -B "$out/release" >/dev/null
+cmake --build "$out/release" >/dev/null
+mocktest=$out/release/mocktest
 for tool in measure pause_loop; do
-	c++ -std=c++17 -O2 -Wall -Wextra -Wl,--as-needed -o "$out/$tool" "bench/$tool.cpp"
+	c++ -std=c++17 -O2 -Wall -Wextra -Wl,--as-needed -o "$out/$tool" "bench/$tool.cpp" -lutil
 done
 
-names=("mocktest > file" "mocktest > /dev/null" "sleep 20" "pause loop" "shell loop > file")
-outputs=(file /dev/null /dev/null /dev/null file)
-commands=("$mocktest" "$mocktest" "sleep 20" "$out/pause_loop" "sh bench/shell_loop.sh")
+# Where each subject writes: a file, a pseudo-terminal (whose screen goes to a
+# file) or the file named.
+names=("mocktest > file" "mocktest > /dev/null" "mocktest on a pty" "sleep 20" "pause loop"
+	"shell loop > file")
+outputs=(file /dev/null terminal /dev/null /dev/null file)
+commands=("$mocktest" "$mocktest" "$mocktest" "sleep 20" "$out/pause_loop" "sh bench/shell_loop.sh")
 if [ -n "$other" ]; then
 	names+=("$(basename "$other") > file")
 	outputs+=(file)
 	commands+=("$other")
 fi
 
+# output_of SUBJECT FILE: measure's arguments that put the subject's standard
+# output where it writes, FILE for a file or a terminal's screen.
+output_of() {
+	case ${outputs[$1]} in
+	file) echo "$2" ;;
+	terminal) echo "-t $2" ;;
+	*) echo "${outputs[$1]}" ;;
+	esac
+}
+
+# subject NAME: the index of the subject called NAME.
+subject() {
+	local i
+	for ((i = 0; i < ${#names[@]}; i++)); do
+		if [ "${names[i]}" = "$1" ]; then
+			echo "$i"
+		fi
+	done
+}
+
 echo "running ${#names[@]} subjects $runs times each, side by side, with one run of each" \
 	"under callgrind and two under strace..."
 # mocktest's system calls: redirected, and on a pseudo-terminal.
-strace -o "$out/trace.file" "$mocktest" >"$out/strace.out" &
-script -qec "strace -o $out/trace.terminal $mocktest" /dev/null </dev/null >"$out/terminal.out" &
+"$out/measure" "$out/strace.out" strace -o "$out/trace.file" "$mocktest" >/dev/null &
+"$out/measure" -t "$out/strace.screen" strace -o "$out/trace.terminal" "$mocktest" >/dev/null &
 for ((s = 0; s < ${#names[@]}; s++)); do
-	output=${outputs[s]}
-	[ "$output" = file ] && output=$out/callgrind.$s.out
-	# shellcheck disable=SC2086
-	valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$out/callgrind.$s.%p" \
-		${commands[s]} >"$output" 2>/dev/null &
+	# shellcheck disable=SC2046,SC2086
+	"$out/measure" $(output_of "$s" "$out/callgrind.$s.out") valgrind --tool=callgrind \
+		--trace-children=yes --log-file="$out/valgrind.$s.%p" \
+		--callgrind-out-file="$out/callgrind.$s.%p" ${commands[s]} >/dev/null &
 	for ((r = 0; r < runs; r++)); do
-		output=${outputs[s]}
-		[ "$output" = file ] && output=$out/output.$s.$r
-		# shellcheck disable=SC2086
-		"$out/measure" "$output" ${commands[s]} >"$out/result.$s.$r" &
+		# shellcheck disable=SC2046,SC2086
+		"$out/measure" $(output_of "$s" "$out/output.$s.$r") ${commands[s]} >"$out/result.$s.$r" &
 	done
 done
 wait
 
-expected=313
+# 313 bytes, and on a terminal 321: its line discipline writes each of the 8
+# line feeds as CR LF.
 for ((s = 0; s < ${#names[@]}; s++)); do
-	[ "${outputs[s]}" = file ] || continue
+	case ${outputs[s]} in
+	file) expected=313 ;;
+	terminal) expected=321 ;;
+	*) continue ;;
+	esac
 	for ((r = 0; r < runs; r++)); do
 		size=$(wc -c <"$out/output.$s.$r")
 		[ "$size" -eq "$expected" ] || echo "warning: ${names[s]} wrote $size bytes, not $expected"
@@ -72,13 +101,14 @@ median() {
 echo
 echo "Medians of $runs runs each, on $(nproc) cores ($(uname -sr))."
 echo
-printf '| %-20s | %9s | %10s | %8s | %13s | %12s | %8s | %10s |\n' \
-	"run" "wall s" "÷ sleep 20" "CPU ms" "− pause loop" "instructions" "peak KiB" "÷ sleep 20"
-printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' ---------------------- ----------: ------------: ---------: \
-	---------------: --------------: ---------: ------------:
-sleep_wall=$(median 1 2)
-sleep_rss=$(median 3 2)
-loop_cpu=$(median 2 3)
+# Lined up by hand: printf counts the bytes of ÷ and −, not the characters.
+printf '%s%s\n' "| run                  |    wall s | ÷ sleep 20 |   CPU ms |  − pause loop |" \
+	" instructions | peak KiB | ÷ sleep 20 |" \
+	"|----------------------|----------:|-----------:|---------:|--------------:|" \
+	"-------------:|---------:|-----------:|"
+sleep_wall=$(median 1 "$(subject "sleep 20")")
+sleep_rss=$(median 3 "$(subject "sleep 20")")
+loop_cpu=$(median 2 "$(subject "pause loop")")
 for ((s = 0; s < ${#names[@]}; s++)); do
 	wall=$(median 1 "$s")
 	cpu=$(median 2 "$s")

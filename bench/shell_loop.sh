@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # What a user would write instead: the same 313 bytes from printf and sleep.
 printf 'Running tests...'
 i=0
