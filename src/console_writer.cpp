@@ -7,23 +7,37 @@
 namespace {
 
 constexpr std::size_t print_buffer_size = 4096;
+// A standard output that the wait calls ready may still be busy (a FUSE file;
+// a Windows pipe in no-wait mode, with nothing to wait on): between such
+// tries a pause that doubles up to a cap keeps the waiting cheap.
+constexpr unsigned busy_pause_first_ms = 1;
+constexpr unsigned busy_pause_most_ms = 32;
 
 char print_buffer[print_buffer_size];
 std::size_t buffered;
 bool on_char_device;
 
-// Writes out and empties the buffer; a short write is followed by the rest.
-// Returns false when a write fails, the bytes not yet written being lost.
+// Writes out and empties the buffer; a short write is followed by the rest,
+// a busy standard output waited for. Returns false when a write fails, the
+// bytes not yet written being lost.
 bool flush_buffer()
 {
 	const char *next = print_buffer;
 	std::size_t left = buffered;
 	buffered = 0;
+	bool waited = false;
+	unsigned pause_ms = busy_pause_first_ms;
 	while (left > 0) {
 		const long written = stdout_write(next, left);
 		if (written == stdout_busy) {
+			if (waited) {
+				sleep_ms(pause_ms);
+				if (pause_ms * 2 <= busy_pause_most_ms)
+					pause_ms *= 2;
+			}
 			if (!stdout_wait())
 				return false;
+			waited = true;
 			continue;
 		}
 		// No progress counts as a failure, so a stuck device can't hang the run.
@@ -31,6 +45,8 @@ bool flush_buffer()
 			return false;
 		next += written;
 		left -= static_cast<std::size_t>(written);
+		waited = false;
+		pause_ms = busy_pause_first_ms;
 	}
 	return true;
 }

@@ -19,7 +19,9 @@ constexpr long stdout_busy = -2;
 // failure.
 long stdout_write(const char *data, std::size_t size);
 
-// Blocks until standard output can take more. Returns false if it can't tell.
+// Blocks until standard output looks able to take more, which a write may
+// still find busy. Where there is nothing to wait on (a Windows pipe in
+// no-wait mode), returns at once. Returns false if the wait fails.
 bool stdout_wait();
 
 // The bytes that a line feed becomes in a text stream.

@@ -1,7 +1,12 @@
 // Large files are files even on 32-bit systems: without 64-bit offsets,
-// fstat fails on a standard output past 2 GiB.
+// fstat fails on a standard output past 2 GiB. And without a 64-bit time_t
+// the monotonic clock can't be read once it is past 2^31 s (in a time
+// namespace, say).
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+#endif
+#ifndef _TIME_BITS
+#define _TIME_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #endif
 
 #include "platform.h"
@@ -19,24 +24,46 @@ namespace {
 constexpr long long ns_per_s = 1000000000;
 constexpr long long ns_per_ms = 1000000;
 
-long long ns_until(const timespec &deadline)
+int poll_ms(long long ms)
 {
-	timespec now{};
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * ns_per_s +
-	       (deadline.tv_nsec - now.tv_nsec);
+	return poll(nullptr, 0, ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
+}
+
+// Waits ms from now, where the clock can't be read. A signal that wakes
+// nanosleep leaves the time still to sleep; one that wakes poll leaves
+// nothing to tell it by, so that poll starts over. Where even poll is
+// refused the pause ends, rather than spin.
+void sleep_without_clock(long long ms)
+{
+	timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000 * ns_per_ms)};
+	int result = 0;
+	do
+		result = nanosleep(&left, &left);
+	while (result != 0 && errno == EINTR);
+	if (result == 0)
+		return;
+	while (poll_ms(ms) < 0 && errno == EINTR) {
+	}
 }
 
 // Waits for the deadline in poll's whole milliseconds, rounded up, until it
-// has passed. Where even poll is refused the pause ends, rather than spin.
-void poll_until(const timespec &deadline)
+// has passed; ms is the whole pause. Where even poll is refused the pause
+// ends, rather than spin. Should the clock fail on the way, what was left at
+// the last reading is waited without it.
+void poll_until(const timespec &deadline, long long ms)
 {
-	for (long long left = ns_until(deadline); left > 0; left = ns_until(deadline)) {
-		const long long ms = (left + ns_per_ms - 1) / ns_per_ms;
-		if (poll(nullptr, 0, ms > INT_MAX ? INT_MAX : static_cast<int>(ms)) < 0 &&
-		    errno != EINTR)
+	timespec now{};
+	while (clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
+		const long long left =
+		    (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * ns_per_s +
+		    (deadline.tv_nsec - now.tv_nsec);
+		if (left <= 0)
+			return;
+		ms = (left + ns_per_ms - 1) / ns_per_ms;
+		if (poll_ms(ms) < 0 && errno != EINTR)
 			return;
 	}
+	sleep_without_clock(ms);
 }
 
 } // namespace
@@ -83,7 +110,10 @@ void sleep_ms(unsigned ms)
 	// Sleeping to a deadline: a signal that wakes the sleep early can't
 	// shorten the pause.
 	timespec deadline{};
-	clock_gettime(CLOCK_MONOTONIC, &deadline);
+	if (clock_gettime(CLOCK_MONOTONIC, &deadline) != 0) {
+		sleep_without_clock(ms);
+		return;
+	}
 	deadline.tv_sec += static_cast<time_t>(ms / 1000);
 	deadline.tv_nsec += static_cast<long>(ms % 1000) * ns_per_ms;
 	if (deadline.tv_nsec >= ns_per_s) {
@@ -99,5 +129,5 @@ void sleep_ms(unsigned ms)
 		return;
 #endif
 	// Where clock_nanosleep is missing or refused (a sandbox may do that).
-	poll_until(deadline);
+	poll_until(deadline, ms);
 }

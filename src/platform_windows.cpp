@@ -6,6 +6,14 @@ namespace {
 
 HANDLE stdout_handle;
 
+bool is_pipe_in_no_wait_mode(HANDLE handle)
+{
+	DWORD state = 0;
+	return GetFileType(handle) == FILE_TYPE_PIPE &&
+	       GetNamedPipeHandleState(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) &&
+	       (state & PIPE_NOWAIT) != 0;
+}
+
 } // namespace
 
 bool stdout_open()
@@ -23,10 +31,15 @@ long stdout_write(const char *data, std::size_t size)
 	DWORD written = 0;
 	if (!WriteFile(stdout_handle, data, static_cast<DWORD>(size), &written, nullptr))
 		return -1;
+	// A full pipe in no-wait mode takes nothing and says so by success. Any
+	// other handle that takes nothing is stuck, not busy.
+	if (written == 0 && size > 0 && is_pipe_in_no_wait_mode(stdout_handle))
+		return stdout_busy;
 	return static_cast<long>(written);
 }
 
-// WriteFile blocks until it is done, so standard output is never busy.
+// WriteFile blocks until it is done, except on a pipe in no-wait mode, which
+// offers nothing to wait on: the writer pauses between its tries instead.
 bool stdout_wait()
 {
 	return true;

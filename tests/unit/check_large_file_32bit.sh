@@ -6,7 +6,7 @@
 src=$1
 build=$2
 need i686-linux-gnu-g++ g++-i686-linux-gnu
-checker=$build/large_file_check_i686
+checker=$tmp/large_file_check_i686
 i686-linux-gnu-g++ -std=c++17 -O2 -Wall -Wextra -static -I "$src/src" -o "$checker" \
 	"$src/tests/unit/large_file_check.cpp" "$src/src/platform_posix.cpp"
 # On /dev/null the checker runs and ends with 1; any other status means that

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,56 @@ TEST(ConsoleWriter, ABusyStandardOutputIsWaitedForAndGetsEverything)
 				    << what << ": a write must wait first";
 			}
 		}
+	}
+}
+
+// The pauses between tries of a standard output that is busy n times in a
+// row: none before the first wait, then 1 ms doubling up to 32 ms.
+std::vector<unsigned> pauses_for(int busy)
+{
+	std::vector<unsigned> pauses;
+	unsigned ms = 1;
+	for (int tries = 1; tries < busy; ++tries) {
+		pauses.push_back(ms);
+		ms = std::min(ms * 2, 32U);
+	}
+	return pauses;
+}
+
+// A standard output that the wait calls ready may still be busy when tried
+// again. Tried again at once it would be tried without end at full speed;
+// instead the writer pauses before each such try, longer each time up to a
+// cap, and starts over once a write takes something. Busy only once, it is
+// tried again without a pause.
+TEST(ConsoleWriter, ABusyStandardOutputThatTheWaitCallsReadyIsTriedAgainAfterGrowingPauses)
+{
+	const struct {
+		bool char_device;
+		int busy_spells;
+		long accept;
+		int writes; // each after a spell of busy_spells
+	} cases[] = {{false, 1, 1L << 30, 1}, {false, 2, 1L << 30, 1},   {false, 3, 1L << 30, 1},
+	             {false, 9, 1L << 30, 1}, {false, 500, 1L << 30, 1}, {false, 3, 100, 4},
+	             {true, 3, 1L << 30, 104}};
+	for (const auto &c : cases) {
+		open_as(c.char_device, "\n", c.busy_spells);
+		fake.accept = c.accept;
+		for (const auto &p : run_prints())
+			EXPECT_EQ(console_print(p.c_str()), static_cast<int>(p.size()));
+		console_close();
+		const std::string what = "char device " + std::to_string(c.char_device) +
+		                         ", busy " + std::to_string(c.busy_spells) +
+		                         " times, writes of " + std::to_string(c.accept);
+		std::vector<unsigned> pauses;
+		for (int w = 0; w < c.writes; ++w) {
+			const auto spell = pauses_for(c.busy_spells);
+			pauses.insert(pauses.end(), spell.begin(), spell.end());
+		}
+		EXPECT_EQ(fake.sleeps, pauses) << what;
+		EXPECT_EQ(fake_output(), whole_run()) << what;
+		EXPECT_EQ(static_cast<int>(fake.writes.size()), c.writes) << what;
+		EXPECT_EQ(fake.waits, fake.busy_answers) << what;
+		EXPECT_EQ(fake.writes_while_busy, 0) << what;
 	}
 }
 

@@ -60,3 +60,8 @@ const char *text_line_end()
 {
 	return fake.line_end.c_str();
 }
+
+void sleep_ms(unsigned ms)
+{
+	fake.sleeps.push_back(ms);
+}

@@ -22,6 +22,7 @@ struct fake_stdout {
 	int busy_answers = 0;              // writes answered with stdout_busy
 	int waits = 0;                     // calls of stdout_wait
 	int writes_while_busy = 0;         // writes made after busy without a wait
+	std::vector<unsigned> sleeps;      // the ms of each sleep_ms
 
 	int busy_left = 0;     // of the current spell
 	bool was_busy = false; // the last write was answered busy, and no wait since
