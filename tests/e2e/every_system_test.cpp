@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(, IntoAPipe, testing::ValuesIn(with(into_a_pipe)), name
 using WithArguments = Run;
 TEST_P(WithArguments, TheRunIsTheSame)
 {
-	const run r = run_to(output_to::file, {"--help", "-h", "/?", "--version", "-", "--", "",
-	                                       "two words", "%s%n%d", "\x07", "/nonexistent/file",
-	                                       "-o", "/tmp/x"});
+	const run r =
+	    run_to(output_to::file, {"--help", "-h", "/?", "--version", "-", "--", "", "two words",
+	                             "%s%n%d", "\x07", "/nonexistent/file", "-o", "/tmp/x"});
 	EXPECT_EQ(r.output(), redirected());
 	EXPECT_EQ(exit_code(r), 52);
 }
@@ -168,14 +168,16 @@ TEST_P(OnATerminal, EachPrintIsSeenAsItIsMade)
 				shown.push_back({c.at, text});
 		}
 		expected = whole_run();
-		expected.erase(std::remove(expected.begin(), expected.end(), '\x07'), expected.end());
+		expected.erase(std::remove(expected.begin(), expected.end(), '\x07'),
+		               expected.end());
 	} else {
 		// The terminal turns each line feed into CR LF.
 		shown = r.chunks;
 		expected = whole_run("\r\n");
 	}
 	EXPECT_EQ(joined(shown), expected);
-	expect_seen_as_printed(shown, r.ended, p.slow_start ? timed_from::banner : timed_from::start);
+	expect_seen_as_printed(shown, r.ended,
+	                       p.slow_start ? timed_from::banner : timed_from::start);
 	ASSERT_FALSE(shown.empty());
 	// qemu and Wine take their own time to start on a busy machine.
 	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 5000 : 1000))

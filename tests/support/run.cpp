@@ -219,36 +219,81 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 {
 	// Bounds that only a real fault could break, however busy the machine.
 	constexpr milliseconds soon{1000};
-	// 100 pauses drift late by far less than this; 100 pauses of 250 ms
+	// 100 pauses drift late by far less than this, and a reader kept from
+	// looking for a while sees a dot late by far less; 100 pauses of 250 ms
 	// can't hide in it.
 	constexpr milliseconds slow_by{1500};
-	// How late the reader may see the banner: it looks every 10 ms, and a
-	// busy machine may keep it from looking for a while. Under Wine 100
-	// pauses of 200 ms are seen 20.07 s after the banner, of 195 ms 19.57 s.
+	// How late the reader may see the banner when it reads it alone: it
+	// looks every 10 ms, and a busy machine may keep it from looking for a
+	// while. Under Wine 100 pauses of 200 ms are seen 20.07 s after the
+	// banner, of 195 ms 19.57 s.
 	constexpr milliseconds blur{100};
-	ASSERT_GE(shown.size(), 101U);
-	EXPECT_EQ(shown[0].bytes, banner) << "the banner, seen on its own before any dot";
-	const milliseconds zero = from == timed_from::start ? milliseconds{0} : shown[0].at;
-	// The banner seen late makes the dots look early by as much.
-	const milliseconds early_by = from == timed_from::start ? milliseconds{0} : blur;
-	for (std::size_t dot = 1; dot <= 100; ++dot) {
-		const chunk &c = shown[dot];
-		// The rest follows the last dot without a pause, and may be read with it.
-		ASSERT_EQ(dot < 100 ? c.bytes : c.bytes.substr(0, 1), ".")
-		    << "dot " << dot << " should be seen on its own";
-		// The program's own floor: dot n comes after n pauses of 200 ms.
-		EXPECT_GE((c.at - zero).count(), (milliseconds(200 * dot) - early_by).count())
-		    << "ms to dot " << dot;
-		const milliseconds gap = c.at - shown[dot - 1].at;
-		// Allowing for when the reader happened to look.
-		EXPECT_GE(gap, milliseconds(100)) << "dot " << dot;
-		EXPECT_LT(gap, soon) << "dot " << dot;
+	// A reader that looks late by a pause sees two dots in one read; a
+	// program that writes its dots in batches has hardly any seen alone.
+	constexpr int alone_at_least = 75;
+	constexpr int dots = 100;
+
+	// Each byte seen at the time of the read that carried it.
+	std::vector<milliseconds> seen_at;
+	std::vector<std::size_t> read_of;
+	for (std::size_t read = 0; read < shown.size(); ++read) {
+		seen_at.insert(seen_at.end(), shown[read].bytes.size(), shown[read].at);
+		read_of.insert(read_of.end(), shown[read].bytes.size(), read);
 	}
-	const milliseconds last_dot = shown[100].at;
-	EXPECT_LE((last_dot - zero).count(), (whole_run_at_least + slow_by).count())
-	    << "ms to the last dot: the pace is too slow";
-	EXPECT_LT(shown.back().at - last_dot, soon) << "the rest must follow the last dot at once";
-	EXPECT_LT(ended - last_dot, soon) << "the process must end right after the credit";
+	const std::string text = joined(shown);
+	const std::size_t first_dot = banner.size();
+	ASSERT_EQ(text.substr(0, first_dot + dots), banner + std::string(dots, '.'))
+	    << "the banner, then the dots";
+	ASSERT_GT(text.size(), first_dot + dots) << "nothing after the last dot";
+	const milliseconds banner_seen = seen_at[first_dot - 1];
+	const bool banner_alone = read_of[first_dot - 1] != read_of[first_dot];
+
+	// The program's own floor: dot n comes n pauses of 200 ms after the
+	// banner, which came after the start and, if read alone, at most the
+	// blur before the reader saw it.
+	const milliseconds floor_from =
+	    from == timed_from::banner && banner_alone ? banner_seen - blur : milliseconds{0};
+	// How slow a pace may look: from the start, or where the start is
+	// blurred from the banner, which came before the reader saw it.
+	const milliseconds pace_from = from == timed_from::start ? milliseconds{0} : banner_seen;
+	// Each bound is reported once: how many dots break it, and the first.
+	struct bound {
+		const char *broken_by;
+		int dots = 0;
+		std::string first{};
+		void check(bool kept, int dot, long long ms)
+		{
+			if (!kept && dots++ == 0)
+				first = "dot " + std::to_string(dot) + " after " +
+				        std::to_string(ms) + " ms";
+		}
+	};
+	bound early{"dots seen sooner than 200 ms a pause"};
+	bound slow{"dots seen later than a slow pace could make them: the pace is too slow"};
+	bound apart{"dots seen a second or more after what came before"};
+	int alone = 0;
+	for (int dot = 1; dot <= dots; ++dot) {
+		const std::size_t at = first_dot + dot - 1;
+		const milliseconds seen = seen_at[at];
+		const bool shared = read_of[at - 1] == read_of[at] ||
+		                    (dot < dots && read_of[at + 1] == read_of[at]);
+		if (!shared)
+			++alone;
+		early.check(seen - floor_from >= milliseconds(200 * dot), dot,
+		            (seen - floor_from).count());
+		slow.check(seen - pace_from <= milliseconds(200 * dot) + slow_by, dot,
+		           (seen - pace_from).count());
+		apart.check(seen - seen_at[at - 1] < soon, dot, (seen - seen_at[at - 1]).count());
+	}
+	for (const bound *b : {&early, &slow, &apart})
+		EXPECT_EQ(b->dots, 0) << b->broken_by << "; the first, " << b->first;
+	EXPECT_GE(alone, alone_at_least)
+	    << "dots seen in reads of their own: most dots must be written as they come";
+	const milliseconds last_dot = seen_at[first_dot + dots - 1];
+	EXPECT_LT((seen_at.back() - last_dot).count(), soon.count())
+	    << "ms: the rest must follow the last dot at once";
+	EXPECT_LT((ended - seen_at.back()).count(), soon.count())
+	    << "ms: the process must end right after the credit";
 }
 
 bool refuse_sleeps(int error)

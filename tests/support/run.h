@@ -60,10 +60,11 @@ enum class timed_from { start, banner };
 // the end of the whole run, and the status 52.
 void expect_written_in_one_go_at_exit(const run &r, const std::string &expected);
 
-// Checks what a terminal showed, read by read: the banner on its own, each
-// dot on its own, never sooner than its pauses allow and the last no later
-// than a slow pace could, the rest right after the last dot, and the end
-// right after that.
+// Checks what a terminal showed, read by read: the banner, then each dot,
+// each seen at the time of the read that carried it, never sooner than its
+// pauses allow and no later than a slow pace could make it, most of them in
+// reads of their own (a reader that looks late may see a few together), the
+// rest right after the last dot, and the end right after the credit.
 void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
                             timed_from from = timed_from::start);
 

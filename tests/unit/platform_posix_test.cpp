@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <string>
@@ -61,6 +63,9 @@ TEST(Sleep, ASignalThatWakesItDoesNotShortenThePause)
 	EXPECT_GE(slept.count(), 200);
 }
 
+// The polls made since it was last set to 0; see poll below.
+std::atomic<int> polls_made{0};
+
 double cpu_seconds()
 {
 	timespec t{};
@@ -69,11 +74,19 @@ double cpu_seconds()
 }
 
 // Where a sandbox refuses clock_nanosleep, the pause is still whole, and
-// still a sleep rather than a busy loop. Tried in a child, whose sleeps are
-// refused for real.
+// still a sleep rather than a busy loop: a handful of polls, each for what
+// is left rounded up to whole milliseconds, and hardly any CPU. A wait
+// rounded down comes back at once for the last fraction of a millisecond,
+// over and over: a spin of most of a millisecond a pause, so it is
+// timed over many short pauses. Tried in a child, whose sleeps are refused
+// for real.
 TEST(Sleep, WhereTheSleepIsRefusedItStillLastsAndDoesNotSpin)
 {
-	enum { slept = 0, too_short, spun, not_refused, no_filter };
+	enum { slept = 0, too_short, polled_too_often, spun, not_refused, no_filter };
+	constexpr int pauses = 20;
+	constexpr int polls_a_pause_at_most = 3;
+	// A pause costs 20 to 40 us of CPU here; a spin 900.
+	constexpr double cpu_a_pause_at_most = 0.0002;
 	for (const int error : {ENOSYS, EPERM}) {
 		const pid_t child = fork();
 		ASSERT_GE(child, 0);
@@ -84,17 +97,23 @@ TEST(Sleep, WhereTheSleepIsRefusedItStillLastsAndDoesNotSpin)
 			if (clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, nullptr) != error)
 				_exit(not_refused);
 			const double cpu_before = cpu_seconds();
-			const auto slept_for = timed_sleep(200);
-			if (slept_for < milliseconds(200))
-				_exit(too_short);
-			_exit(cpu_seconds() - cpu_before > 0.05 ? spun : slept);
+			for (int pause = 0; pause < pauses; ++pause) {
+				polls_made = 0;
+				if (timed_sleep(10) < milliseconds(10))
+					_exit(too_short);
+				if (polls_made > polls_a_pause_at_most)
+					_exit(polled_too_often);
+			}
+			_exit(cpu_seconds() - cpu_before > pauses * cpu_a_pause_at_most ? spun
+			                                                                : slept);
 		}
 		int status = 0;
 		ASSERT_EQ(waitpid(child, &status, 0), child);
 		ASSERT_TRUE(WIFEXITED(status));
 		if (WEXITSTATUS(status) == no_filter)
 			GTEST_SKIP() << "no seccomp filter here";
-		const char *what[] = {"slept", "too short", "spun", "not refused"};
+		const char *what[] = {"slept", "too short", "polled too often", "spun",
+		                      "not refused"};
 		EXPECT_EQ(std::string(what[WEXITSTATUS(status)]), "slept") << "error " << error;
 	}
 }
@@ -256,3 +275,15 @@ TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 }
 
 } // namespace
+
+// Every poll of the process is counted on its way to the C library's: the
+// platform's, in platform_posix.cpp, come here, as this program defines its
+// own. (This file leaves <poll.h> out, which may define poll inline.)
+struct pollfd;
+extern "C" int poll(pollfd *fds, unsigned long count, int timeout)
+{
+	using poll_function = int (*)(pollfd *, unsigned long, int);
+	static const auto real = reinterpret_cast<poll_function>(dlsym(RTLD_NEXT, "poll"));
+	++polls_made;
+	return real(fds, count, timeout);
+}

@@ -1,0 +1,165 @@
+// The terminal check itself, on runs made up here: it lets a reader that
+// looks late see a few prints together, and still fails a program that
+// holds its dots back, hurries or drags its pauses, or lingers at the end.
+#include "run.h"
+#include "texts.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct pace {
+	milliseconds banner_at{0};   // since the start
+	milliseconds pause{200};     // between dots
+	int dots_a_write = 1;        // written together
+	milliseconds before_rest{0}; // after the last dot
+	milliseconds exit_after{0};  // after the credit
+};
+
+// A stretch of time in which the reader doesn't look.
+using stall = std::pair<milliseconds, milliseconds>;
+
+struct made_up_run {
+	std::vector<chunk> shown;
+	milliseconds ended;
+};
+
+// What a reader sees of a program with pace p: each write at once, except
+// that what is written in a stall is read at its end, together.
+made_up_run read_by(const pace &p, const std::vector<stall> &stalls)
+{
+	std::vector<chunk> writes{{p.banner_at, banner}};
+	for (int dot = 1; dot <= 100; ++dot) {
+		const milliseconds at = p.banner_at + dot * p.pause;
+		if (dot % p.dots_a_write == 1 || p.dots_a_write == 1)
+			writes.push_back({at, ""});
+		writes.back().at = at;
+		writes.back().bytes += ".";
+	}
+	const milliseconds rest_at = writes.back().at + p.before_rest;
+	for (const std::string &print : {verdict, sign_off, credit})
+		writes.push_back({rest_at, print});
+	made_up_run r{{}, rest_at + p.exit_after};
+	for (chunk w : writes) {
+		for (const stall &s : stalls)
+			if (w.at >= s.first && w.at < s.second)
+				w.at = s.second;
+		if (!r.shown.empty() && r.shown.back().at == w.at)
+			r.shown.back().bytes += w.bytes;
+		else
+			r.shown.push_back(w);
+	}
+	return r;
+}
+
+// Ten stalls of a little more than a pause, each over two dots' writes
+// where the dots start at 0.
+std::vector<stall> late_now_and_then()
+{
+	std::vector<stall> stalls;
+	for (int i = 1; i <= 10; ++i) {
+		const milliseconds at{i * 1800};
+		stalls.emplace_back(at - milliseconds(10), at + milliseconds(250));
+	}
+	return stalls;
+}
+
+struct check_case {
+	const char *name;
+	pace p;
+	std::vector<stall> stalls;
+	timed_from from;
+	const char *failure; // part of the failure it must report; empty: none
+};
+
+void PrintTo(const check_case &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+class SeenAsPrinted : public testing::TestWithParam<check_case> {};
+
+TEST_P(SeenAsPrinted, PassesOnlyWhatTheProgramMayShow)
+{
+	const check_case &c = GetParam();
+	const made_up_run r = read_by(c.p, c.stalls);
+	testing::TestPartResultArray failures;
+	{
+		const testing::ScopedFakeTestPartResultReporter reporter(
+		    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+		    &failures);
+		expect_seen_as_printed(r.shown, r.ended, c.from);
+	}
+	std::string reported;
+	for (int i = 0; i < failures.size(); ++i)
+		reported += std::string(failures.GetTestPartResult(i).message()) + "\n";
+	if (*c.failure == '\0')
+		EXPECT_EQ(failures.size(), 0) << reported;
+	else
+		EXPECT_NE(reported.find(c.failure), std::string::npos) << reported;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SeenAsPrinted,
+    testing::Values(
+        check_case{"EachPrintReadAtOnce", {}, {}, timed_from::start, ""},
+        check_case{"AReaderLateByAPauseNowAndThen", {}, late_now_and_then(), timed_from::start, ""},
+        check_case{"TheBannerReadWithTheFirstDot",
+                   {milliseconds(3000)},
+                   {{milliseconds(2990), milliseconds(3250)}},
+                   timed_from::banner,
+                   ""},
+        check_case{"ASlowStartTimedFromTheBanner",
+                   {milliseconds(3000)},
+                   late_now_and_then(),
+                   timed_from::banner,
+                   ""},
+        check_case{"ASlowStartTimedFromTheStart",
+                   {milliseconds(3000)},
+                   {},
+                   timed_from::start,
+                   "the pace is too slow"},
+        check_case{"DotsWrittenFiveAtATime",
+                   {milliseconds(0), milliseconds(200), 5},
+                   {},
+                   timed_from::start,
+                   "reads of their own"},
+        check_case{"DotsWrittenTwoAtATime",
+                   {milliseconds(0), milliseconds(200), 2},
+                   {},
+                   timed_from::start,
+                   "reads of their own"},
+        check_case{"PausesOf190ms",
+                   {milliseconds(0), milliseconds(190)},
+                   {},
+                   timed_from::start,
+                   "sooner than 200 ms a pause"},
+        check_case{"PausesOf190msTimedFromTheBanner",
+                   {milliseconds(3000), milliseconds(190)},
+                   {},
+                   timed_from::banner,
+                   "sooner than 200 ms a pause"},
+        check_case{"PausesOf220ms",
+                   {milliseconds(0), milliseconds(220)},
+                   {},
+                   timed_from::start,
+                   "the pace is too slow"},
+        check_case{"ASecondBeforeTheRest",
+                   {milliseconds(0), milliseconds(200), 1, milliseconds(1000)},
+                   {},
+                   timed_from::start,
+                   "the rest must follow the last dot at once"},
+        check_case{"TwoSecondsFromTheCreditToTheEnd",
+                   {milliseconds(0), milliseconds(200), 1, milliseconds(0), milliseconds(2000)},
+                   {},
+                   timed_from::start,
+                   "the process must end right after the credit"}),
+    [](const testing::TestParamInfo<check_case> &info) { return std::string(info.param.name); });
+
+} // namespace
