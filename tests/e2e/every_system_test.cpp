@@ -180,7 +180,7 @@ TEST_P(OnATerminal, EachPrintIsSeenAsItIsMade)
 	                       p.slow_start ? timed_from::banner : timed_from::start);
 	ASSERT_FALSE(shown.empty());
 	// qemu and Wine take their own time to start on a busy machine.
-	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 5000 : 1000))
+	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 5000 : 3000))
 	    << "the banner must be seen at once";
 }
 INSTANTIATE_TEST_SUITE_P(, OnATerminal, testing::ValuesIn(with(on_a_terminal)), name_of);

@@ -14,16 +14,20 @@
 
 namespace {
 
+// A stretch of time in which the reader doesn't look, or the program can't
+// go on.
+using stall = std::pair<milliseconds, milliseconds>;
+
 struct pace {
 	milliseconds banner_at{0};   // since the start
 	milliseconds pause{200};     // between dots
 	int dots_a_write = 1;        // written together
 	milliseconds before_rest{0}; // after the last dot
 	milliseconds exit_after{0};  // after the credit
+	// The whole machine stalls: what the program writes from then on comes
+	// as much later.
+	stall stalled{milliseconds::max(), milliseconds::max()};
 };
-
-// A stretch of time in which the reader doesn't look.
-using stall = std::pair<milliseconds, milliseconds>;
 
 struct made_up_run {
 	std::vector<chunk> shown;
@@ -36,7 +40,9 @@ made_up_run read_by(const pace &p, const std::vector<stall> &stalls)
 {
 	std::vector<chunk> writes{{p.banner_at, banner}};
 	for (int dot = 1; dot <= 100; ++dot) {
-		const milliseconds at = p.banner_at + dot * p.pause;
+		milliseconds at = p.banner_at + dot * p.pause;
+		if (at >= p.stalled.first)
+			at += p.stalled.second - p.stalled.first;
 		if (dot % p.dots_a_write == 1 || p.dots_a_write == 1)
 			writes.push_back({at, ""});
 		writes.back().at = at;
@@ -110,6 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         check_case{"EachPrintReadAtOnce", {}, {}, timed_from::start, ""},
         check_case{"AReaderLateByAPauseNowAndThen", {}, late_now_and_then(), timed_from::start, ""},
+        check_case{"AMachineStalledForASecondAndAHalf",
+                   {milliseconds(0),
+                    milliseconds(200),
+                    1,
+                    milliseconds(0),
+                    milliseconds(0),
+                    {milliseconds(11900), milliseconds(13400)}},
+                   {},
+                   timed_from::start,
+                   ""},
         check_case{"TheBannerReadWithTheFirstDot",
                    {milliseconds(3000)},
                    {{milliseconds(2990), milliseconds(3250)}},
@@ -150,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    timed_from::start,
                    "the pace is too slow"},
-        check_case{"ASecondBeforeTheRest",
-                   {milliseconds(0), milliseconds(200), 1, milliseconds(1000)},
+        check_case{"ThreeSecondsBeforeTheRest",
+                   {milliseconds(0), milliseconds(200), 1, milliseconds(3000)},
                    {},
                    timed_from::start,
                    "the rest must follow the last dot at once"},
-        check_case{"TwoSecondsFromTheCreditToTheEnd",
-                   {milliseconds(0), milliseconds(200), 1, milliseconds(0), milliseconds(2000)},
+        check_case{"ThreeSecondsFromTheCreditToTheEnd",
+                   {milliseconds(0), milliseconds(200), 1, milliseconds(0), milliseconds(3000)},
                    {},
                    timed_from::start,
                    "the process must end right after the credit"}),

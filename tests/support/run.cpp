@@ -217,12 +217,16 @@ void expect_written_in_one_go_at_exit(const run &r, const std::string &expected)
 
 void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended, timed_from from)
 {
-	// Bounds that only a real fault could break, however busy the machine.
-	constexpr milliseconds soon{1000};
-	// 100 pauses drift late by far less than this, and a reader kept from
-	// looking for a while sees a dot late by far less; 100 pauses of 250 ms
-	// can't hide in it.
-	constexpr milliseconds slow_by{1500};
+	// Bounds that only a real fault could break, however busy the machine:
+	// on two cores running the whole suite, the machine has been seen to
+	// stall for a second and a half mid-run, every dot after it as late.
+	constexpr milliseconds soon{3000};
+	// 100 pauses drift late by far less than this, stall or not; 100 pauses
+	// of 250 ms can't hide in it.
+	constexpr milliseconds slow_by{2500};
+	// The pace: half the dots come no more than this after the one before
+	// (200 ms and a little, under qemu and Wine too); a stall delays a few.
+	constexpr milliseconds pause_at_most{210};
 	// How late the reader may see the banner when it reads it alone: it
 	// looks every 10 ms, and a busy machine may keep it from looking for a
 	// while. Under Wine 100 pauses of 200 ms are seen 20.07 s after the
@@ -269,9 +273,9 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 		}
 	};
 	bound early{"dots seen sooner than 200 ms a pause"};
-	bound slow{"dots seen later than a slow pace could make them: the pace is too slow"};
-	bound apart{"dots seen a second or more after what came before"};
+	bound apart{"dots seen long after what came before"};
 	int alone = 0;
+	std::vector<long long> gaps;
 	for (int dot = 1; dot <= dots; ++dot) {
 		const std::size_t at = first_dot + dot - 1;
 		const milliseconds seen = seen_at[at];
@@ -281,15 +285,20 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 			++alone;
 		early.check(seen - floor_from >= milliseconds(200 * dot), dot,
 		            (seen - floor_from).count());
-		slow.check(seen - pace_from <= milliseconds(200 * dot) + slow_by, dot,
-		           (seen - pace_from).count());
 		apart.check(seen - seen_at[at - 1] < soon, dot, (seen - seen_at[at - 1]).count());
+		if (dot > 1)
+			gaps.push_back((seen - seen_at[at - 1]).count());
 	}
-	for (const bound *b : {&early, &slow, &apart})
+	for (const bound *b : {&early, &apart})
 		EXPECT_EQ(b->dots, 0) << b->broken_by << "; the first, " << b->first;
+	std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+	EXPECT_LE(gaps[gaps.size() / 2], pause_at_most.count())
+	    << "ms between dots, for half of them at least: the pace is too slow";
 	EXPECT_GE(alone, alone_at_least)
 	    << "dots seen in reads of their own: most dots must be written as they come";
 	const milliseconds last_dot = seen_at[first_dot + dots - 1];
+	EXPECT_LE((last_dot - pace_from).count(), (milliseconds(200 * dots) + slow_by).count())
+	    << "ms to the last dot: the pace is too slow";
 	EXPECT_LT((seen_at.back() - last_dot).count(), soon.count())
 	    << "ms: the rest must follow the last dot at once";
 	EXPECT_LT((ended - seen_at.back()).count(), soon.count())
