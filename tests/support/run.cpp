@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <initializer_list>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -305,7 +306,12 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 	    << "ms: the process must end right after the credit";
 }
 
-bool refuse_sleeps(int error)
+namespace {
+
+// Installs a seccomp filter on this process and what it execs: pick looks
+// at a system call and either allows it or jumps past its own end, to the
+// refusal with error.
+bool install_refusal(int error, std::initializer_list<sock_filter> pick)
 {
 #if defined(__x86_64__)
 	constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
@@ -316,20 +322,45 @@ bool refuse_sleeps(int error)
 #endif
 	if (arch == 0)
 		return false;
-	const auto refusal =
-	    SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
-	sock_filter program[] = {
+	std::vector<sock_filter> program{
 	    // Another architecture's system calls have other numbers: leave them.
 	    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
 	    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
 	    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-	    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-	    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clock_nanosleep, 2, 0),
-	    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_nanosleep, 1, 0),
-	    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-	    BPF_STMT(BPF_RET | BPF_K, refusal),
 	};
-	sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+	program.insert(program.end(), pick);
+	program.push_back(
+	    BPF_STMT(BPF_RET | BPF_K,
+	             SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)));
+	sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
 	return prctl(PR_SET_NO_NEW_PRIVS, 1UL, 0UL, 0UL, 0UL) == 0 &&
 	       prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0UL, 0UL) == 0;
+}
+
+} // namespace
+
+bool refuse_sleeps(int error)
+{
+	return install_refusal(error,
+	                       {
+	                           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clock_nanosleep, 2, 0),
+	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_nanosleep, 1, 0),
+	                           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	                       });
+}
+
+bool refuse_writes_to_stdout(int error)
+{
+	return install_refusal(
+	    error, {
+	               BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+	               BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
+	               BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	               // The low half of the first argument, the descriptor, on
+	               // these little-endian machines.
+	               BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+	               BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
+	               BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	           });
 }

@@ -72,4 +72,8 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 // process and what it execs. Returns false where that can't be done.
 bool refuse_sleeps(int error);
 
+// Makes each write to standard output fail with error from now on, for this
+// process and what it execs. Returns false where that can't be done.
+bool refuse_writes_to_stdout(int error);
+
 #endif
