@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -25,19 +26,19 @@ bool flush_buffer()
 	const char *next = print_buffer;
 	std::size_t left = buffered;
 	buffered = 0;
-	bool waited = false;
-	unsigned pause_ms = busy_pause_first_ms;
+	// Before the next try at a busy output; none while the wait alone may do.
+	unsigned pause_ms = 0;
 	while (left > 0) {
 		const long written = stdout_write(next, left);
 		if (written == stdout_busy) {
-			if (waited) {
+			if (pause_ms == 0) {
+				pause_ms = busy_pause_first_ms;
+			} else {
 				sleep_ms(pause_ms);
-				if (pause_ms * 2 <= busy_pause_most_ms)
-					pause_ms *= 2;
+				pause_ms = std::min(pause_ms * 2, busy_pause_most_ms);
 			}
 			if (!stdout_wait())
 				return false;
-			waited = true;
 			continue;
 		}
 		// No progress counts as a failure, so a stuck device can't hang the run.
@@ -45,8 +46,7 @@ bool flush_buffer()
 			return false;
 		next += written;
 		left -= static_cast<std::size_t>(written);
-		waited = false;
-		pause_ms = busy_pause_first_ms;
+		pause_ms = 0;
 	}
 	return true;
 }
