@@ -1,0 +1,28 @@
+#!/bin/sh
+# report_skips.sh DIR: after a CTest run, prints each skipped test with what
+# it lacked, as it said so in its output, from the log that CTest keeps in
+# DIR (Testing/Temporary). A shell check says "skipped: REASON"; GoogleTest
+# prints "FILE:LINE: Skipped" and the reason on the lines after it.
+dir=$1
+log=$dir/LastTest.log.tmp
+[ -f "$log" ] || log=$dir/LastTest.log
+[ -f "$log" ] || exit 0
+awk '
+	/^[0-9]+\/[0-9]+ Test: / { name = $3; reason = ""; in_output = 0; gtest = 0; next }
+	/^Output:$/ { in_output = 1; getline; next }
+	/^<end of output>$/ {
+		in_output = 0
+		if (reason != "") {
+			if (!count++)
+				print "\nWhy they were skipped:"
+			print "\t" name ": " reason
+		}
+		next
+	}
+	!in_output { next }
+	/^skipped: / && reason == "" { reason = substr($0, 10); next }
+	/: Skipped$/ { gtest = 1; next }
+	gtest && /^\[  SKIPPED \]/ { gtest = 0; next }
+	gtest && reason == "" && NF { reason = $0; next }
+' "$log"
+exit 0
