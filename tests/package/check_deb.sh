@@ -10,6 +10,8 @@
 [ $# -eq 4 ] || { echo "usage: check_deb.sh SOURCE ARCH RUNNER TRIPLE"; exit 2; }
 source=$(cd "$1" && pwd -P)
 arch=$2 runner=$3 triple=$4
+# The source tarball leaves the project's packaging out.
+[ -d "$source/debian" ] || skip "no debian/ in $source (the source tarball has none)"
 need dpkg-buildpackage dpkg-dev
 need dh debhelper
 need lintian
