@@ -3,19 +3,19 @@
 #
 # setup.sh [build|native|suite|ci]: installs, from Debian's archive, what
 # the machine lacks to build mocktest (build), to run the suite on this
-# system alone (native), to run the whole suite and make the release
-# (suite, the default), or for CI's further checks too (ci). As root, or
+# system alone (native: the native preset), to run the whole suite and make
+# the release (suite, the default), or for CI's further checks too (ci). As root, or
 # through sudo. Adds the architectures the suite cross-builds for, then
 # updates the package lists once, and installs only what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=(cmake ninja-build g++)
-native=(build-essential libgtest-dev git dpkg-dev debhelper lintian devscripts groff-base man-db
-	strace)
+native=(libgtest-dev dpkg-dev groff-base man-db strace)
 # The other systems' compilers, Debian architectures and C libraries come
 # from the table of targets below.
-suite=(qemu-user wine64 wine32:i386 libxml2-utils zip unzip gnupg)
+suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:i386 libxml2-utils
+	zip unzip gnupg)
 ci=(clang clang-format clang-tidy cppcheck shellcheck)
 
 level=${1:-suite}
