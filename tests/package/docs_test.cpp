@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,12 +78,17 @@ TEST(Docs, TheReadmeShowsTheRunAsATerminalDoes)
 // in words what follows the banner.
 void expect_numbered_run(const std::string &rendered)
 {
-	const std::regex numbered(" +([1-8])(   (.*))?");
 	std::vector<std::string> shown;
 	for (const std::string &line : lines_of(rendered)) {
-		std::smatch m;
-		if (std::regex_match(line, m, numbered) && m[1] == std::to_string(shown.size() + 1))
-			shown.push_back(m[3]);
+		// Indented "N", alone or before three spaces and the line's text.
+		const size_t at = line.find_first_not_of(' ');
+		if (at == 0 || at == std::string::npos ||
+		    line[at] != static_cast<char>('1' + shown.size()) || shown.size() == 8)
+			continue;
+		if (line.size() == at + 1)
+			shown.emplace_back();
+		else if (line.compare(at + 1, 3, "   ") == 0)
+			shown.push_back(line.substr(at + 4));
 	}
 	std::vector<std::string> want = lines_on_a_terminal();
 	ASSERT_EQ(shown.size(), want.size()) << rendered;
@@ -114,12 +118,15 @@ TEST(Docs, TheManPageShowsTheRunsLinesUnderManDb)
 TEST(Docs, TheWindowsReadmeCountsTheRunsCharactersAndBytes)
 {
 	const std::string readme = read_file(SOURCE_DIR "/doc/README.txt");
-	const std::regex count("([0-9]+) (characters|bytes)");
+	std::istringstream words(readme);
 	int counts = 0;
-	for (std::sregex_iterator m(readme.begin(), readme.end(), count), end; m != end; ++m) {
-		const size_t want =
-		    (*m)[2] == "bytes" ? whole_run("\r\n").size() : whole_run().size();
-		EXPECT_EQ(std::stoul((*m)[1]), want) << (*m)[0];
+	for (std::string word, last; words >> word; last = word) {
+		const bool bytes = word.rfind("bytes", 0) == 0;
+		if ((!bytes && word.rfind("characters", 0) != 0) || last.empty() ||
+		    last.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		const size_t want = bytes ? whole_run("\r\n").size() : whole_run().size();
+		EXPECT_EQ(std::stoul(last), want) << last << " " << word;
 		++counts;
 	}
 	EXPECT_GE(counts, 2) << "doc/README.txt gives no count of characters and bytes";
