@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <string>
@@ -111,14 +110,19 @@ TEST(SleepWithoutClock, StillLastsTheTimeAskedAndEnds)
 	}
 	// Well after any slow pause would have ended.
 	const long long give_up = real_ns(CLOCK_MONOTONIC) + 5000000000LL;
+	std::size_t unfiltered = 0;
 	for (std::size_t i = 0; i < std::size(cases); ++i) {
 		const outcome o = outcome_of(children[i], give_up);
 		const char *said[] = {"slept", "too short", "spun", "", "never ended", "failed"};
 		if (o == no_filter)
-			std::printf("skipped, no seccomp filter here: %s\n", cases[i].what);
+			++unfiltered;
 		else
 			EXPECT_EQ(std::string(said[o]), "slept") << cases[i].what;
 	}
+	// Where the system takes no seccomp filter, the cases that refuse the
+	// sleeps can't be made.
+	if (unfiltered > 0)
+		GTEST_SKIP() << "no seccomp filter here, for " << unfiltered << " of the cases";
 }
 
 } // namespace
