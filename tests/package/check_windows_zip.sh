@@ -1,14 +1,24 @@
 #!/bin/sh
-# check_windows_zip.sh BUILD VERSION ARCH SOURCE: the zip of the Windows
-# build in BUILD holds, in one folder, mocktest.exe, a plain-text read-me and
-# the licence, both with Windows line ends. An empty BUILD: no cross compiler.
+# check_windows_zip.sh BUILD|ZIP VERSION ARCH SOURCE: the zip that cpack
+# makes of the Windows build in BUILD, or the zip ZIP (as the release ships
+# it), holds, in one folder, mocktest.exe, a plain-text read-me and the
+# licence, both with Windows line ends, each file dated by the newest entry
+# of the release notes, even with SOURCE_DATE_EPOCH unset. An empty BUILD:
+# no cross compiler.
 . "$(dirname "$0")/../support/check.sh"
 build=$1 version=$2 arch=$3 source=$4
 [ -n "$build" ] || skip "no mingw-w64 cross compiler for $arch"
+need dpkg-parsechangelog dpkg-dev
 
-cpack --config "$build/CPackConfig.cmake" -B "$tmp" >/dev/null
 folder=mocktest-$version-windows-$arch
-zip=$tmp/$folder.zip
+case $build in
+*.zip) zip=$build ;;
+*)
+	(unset SOURCE_DATE_EPOCH && cpack --config "$build/CPackConfig.cmake" -B "$tmp" >/dev/null)
+	zip=$tmp/$folder.zip
+	;;
+esac
+[ "$(basename "$zip")" = "$folder.zip" ] || fail "$zip: not called $folder.zip"
 [ -f "$zip" ] || { echo "no $zip"; ls "$tmp"; exit 1; }
 contents=$(cmake -E tar tf "$zip" | sort)
 want="$folder/LICENSE.txt
@@ -18,6 +28,12 @@ $folder/mocktest.exe"
 # The same whoever packs it: no user or group ids.
 need zipinfo unzip
 ! zipinfo -v "$zip" | grep -i 'uid' || fail "the zip records the packer's user or group"
+# Dated as the rest of the release, whenever the files were built; a zip's
+# times are local, made in UTC.
+epoch=$(dpkg-parsechangelog -l "$source/doc/changelog" -STimestamp)
+want=$(TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S)
+dates=$(zipinfo -T "$zip" | awk 'NF == 9 { print $8 }' | sort -u)
+[ "$dates" = "$want" ] || fail "the zip's files are dated $dates, not $want"
 
 mkdir "$tmp/x"
 (cd "$tmp/x" && cmake -E tar xf "$zip")
