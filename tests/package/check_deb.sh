@@ -185,11 +185,7 @@ fi
 code=0
 $run "$program" >"$tmp/output" || code=$?
 [ $code -eq 52 ] || fail "the packaged program ended with $code, not 52"
-dots=$(printf '%100s' '' | tr ' ' .)
-printf '%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests...$dots" "Testing complete." \
-	"Conclusion: If you can read this, you have a monitor plugged in." \
-	"You have been the subject of a useless utility by: ZUBO." \
-	"Coded in 5 min at Pylonfest '01, for Pylonfest '01." >"$tmp/expected"
+whole_run >"$tmp/expected"
 cmp "$tmp/output" "$tmp/expected" || fail "the packaged program's output is not the run's"
 
 judged=$one/mocktest_${package_version}_$arch.changes
