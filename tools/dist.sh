@@ -53,6 +53,12 @@ if [ -d debian ] && [ "${1:-}" != source ]; then
 		echo "tools/dist.sh: debian/changelog packages $debian_version, not $version" >&2
 		exit 1
 	fi
+	# A distribution's build of the packages takes its date from there.
+	if [ "$(dpkg-parsechangelog -l debian/changelog -STimestamp)" != \
+		"$(dpkg-parsechangelog -l doc/changelog -STimestamp)" ]; then
+		echo "tools/dist.sh: debian/changelog is not signed off when doc/changelog is" >&2
+		exit 1
+	fi
 fi
 if [ -n "${MOCKTEST_SIGNING_KEY:-}" ]; then
 	gpg --batch --list-secret-keys -- "$MOCKTEST_SIGNING_KEY" >/dev/null 2>&1 || {
