@@ -54,19 +54,6 @@ package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 day=$(date -d "$(echo "$sign_off" | cut -d ' ' -f 2-4)" +%Y-%m-%d)
 stamp=$(TZ=UTC date -d "$sign_off" '+%Y-%m-%d %H:%M')
 
-# copy_tree DEST: SOURCE's files, as a checkout of it would have them (no
-# build folders), with the modes the umask gives.
-copy_tree() {
-	mkdir -p "$1"
-	if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
-		git -C "$source" ls-files -z --cached --others --exclude-standard |
-			(cd "$source" && xargs -0 sh -c 'for f; do
-				if [ -e "$f" ] || [ -L "$f" ]; then printf "%s\0" "$f"; fi; done' sh) |
-			tar -C "$source" --null --no-recursion -T - -cf -
-	else
-		tar -C "$source" --exclude=./.git --exclude=./build --exclude=./dist -cf - .
-	fi | tar -C "$1" --no-same-permissions -xf -
-}
 # Built under a umask that would leave a careless package unreadable, and
 # in a time zone far from UTC; that the package comes out the same wherever
 # it is built is checked with the whole release (check_reproducible.sh).
@@ -78,7 +65,7 @@ if [ -n "$given" ]; then
 else
 	(
 		umask 077
-		copy_tree "$one/mocktest"
+		copy_tree "$source" "$one/mocktest"
 		cd "$one/mocktest" || exit
 		# shellcheck disable=SC2086
 		TZ=Asia/Tokyo dpkg-buildpackage $cross -b -us -uc

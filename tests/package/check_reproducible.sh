@@ -132,7 +132,12 @@ for log in "$tmp"/logs/*; do
 		status=1
 	fi
 done
-[ $status -eq 0 ] || { tail -n 20 "$tmp"/logs/*; echo "the release is not what it should be"; }
+if [ $status -eq 0 ]; then
+	echo "judged by the suite's checks: $(cd "$tmp/logs" && ls | tr '\n' ' ')"
+else
+	tail -n 20 "$tmp"/logs/*
+	echo "the release is not what it should be"
+fi
 
 # The second build: the tarball unpacked in a repository of someone else's.
 sleep 2

@@ -1,0 +1,9 @@
+#!/bin/sh
+# run_autopkgtest.sh TEST BIN: the autopkgtest TEST (of debian/tests) as
+# autopkgtest runs it, in a scratch AUTOPKGTEST_TMP, with the mocktest of
+# the folder BIN as the installed one.
+. "$(dirname "$0")/../support/check.sh"
+AUTOPKGTEST_TMP=$tmp PATH=$2:$PATH
+export AUTOPKGTEST_TMP PATH
+[ -x "$2/mocktest" ] || { echo "no $2/mocktest"; exit 1; }
+sh "$1"
