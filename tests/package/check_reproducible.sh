@@ -101,44 +101,47 @@ for buildinfo in "$published"/*.buildinfo; do
 	grep -qx " $sum [0-9]* $deb" "$buildinfo" || fail "$(basename "$buildinfo") does not name $deb as it is"
 done
 
-# The suite's checks on the very files of the release, side by side.
+# The suite's checks on the very files of the release, side by side; each
+# leaves its output in logs/NAME and its exit status in logs/NAME.status.
 mkdir "$tmp/logs"
+# judge NAME CHECK ARG...: runs the check CHECK.sh in the background.
+judge() {
+	log=$tmp/logs/$1
+	check=$here/$2.sh
+	shift 2
+	(
+		code=0
+		sh "$check" "$@" >"$log" 2>&1 || code=$?
+		echo $code >"$log.status"
+	) &
+}
 echo "$targets" | {
-	pids=""
 	while read -r name triple runner debian static; do
 		if [ "$static" = - ]; then
-			sh "$here/check_windows_zip.sh" "$published/mocktest-$version-$name.zip" "$version" \
-				"${name#windows-}" "$source" >"$tmp/logs/$name.zip" 2>&1 &
+			judge "mocktest-$version-$name.zip" check_windows_zip \
+				"$published/mocktest-$version-$name.zip" "$version" "${name#windows-}" "$source"
 		else
-			sh "$here/check_static_tarball.sh" "$published/mocktest-$version-linux-$name.tar.gz" \
-				"$name" "$static" "$triple" "$runner" "$source" >"$tmp/logs/$name.tar.gz" 2>&1 &
+			judge "mocktest-$version-linux-$name.tar.gz" check_static_tarball \
+				"$published/mocktest-$version-linux-$name.tar.gz" "$name" "$static" "$triple" \
+				"$runner" "$source"
 		fi
-		pids="$pids $!"
 		if [ "$debian" != - ]; then
-			sh "$here/check_deb.sh" "$source" "$debian" "$runner" "$triple" \
-				"$published/mocktest_${package_version}_$debian.deb" >"$tmp/logs/$debian.deb" 2>&1 &
-			pids="$pids $!"
+			judge "mocktest_${package_version}_$debian.deb" check_deb "$source" "$debian" \
+				"$runner" "$triple" "$published/mocktest_${package_version}_$debian.deb"
 		fi
 	done
-	failed=0
-	for pid in $pids; do
-		wait "$pid" || failed=1
-	done
-	exit $failed
-} || status=1
-for log in "$tmp"/logs/*; do
-	if grep -q '^skipped: ' "$log"; then
-		echo "$(basename "$log"): $(grep '^skipped: ' "$log")"
-		status=1
+	wait
+}
+for result in "$tmp"/logs/*.status; do
+	log=${result%.status}
+	# A release check skips nothing: a missing tool fails it.
+	if [ "$(cat "$result")" = 0 ]; then
+		echo "passes its check: $(basename "$log")"
+	else
+		sed 's/^/  /' "$log"
+		fail "fails its check: $(basename "$log")"
 	fi
 done
-if [ $status -eq 0 ]; then
-	echo "judged by the suite's checks: $(cd "$tmp/logs" && ls | tr '\n' ' ')"
-else
-	tail -n 20 "$tmp"/logs/*
-	echo "the release is not what it should be"
-fi
-
 # The second build: the tarball unpacked in a repository of someone else's.
 sleep 2
 two=$other/elsewhere
