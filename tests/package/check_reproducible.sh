@@ -27,7 +27,7 @@
 # file that differs. Takes a few minutes: run by CI, not by the suite.
 . "$(dirname "$0")/../support/check.sh"
 need dpkg-parsechangelog dpkg-dev
-need gpg gnupg
+[ $# -eq 1 ] || need gpg gnupg
 here=$(cd "$(dirname "$0")" && pwd -P)
 source=$(git -C "$here" rev-parse --show-toplevel)
 other=$(mktemp -d /dev/shm/mocktest-XXXXXX 2>/dev/null || mktemp -d)
