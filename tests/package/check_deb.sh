@@ -1,15 +1,17 @@
 #!/bin/sh
-# check_deb.sh SOURCE ARCH RUNNER TRIPLE: debian/ builds a package of mocktest for ARCH
-# with dpkg-buildpackage, cross-built where ARCH is not this machine's. The
-# package holds the program for ARCH, its man page, release notes and
-# licence, with the right modes and owners even when built under umask 077,
-# depends on what dpkg-shlibdeps finds the program needs, is lintian-clean
-# and hardened, and its program runs: natively where RUNNER is -, else
-# under the qemu program RUNNER with the C library of TRIPLE.
+# check_deb.sh SOURCE ARCH RUNNER TRIPLE [DEB]: debian/ builds a package of mocktest
+# for ARCH with dpkg-buildpackage, cross-built where ARCH is not this
+# machine's; or, given DEB, that package (as the release ships it) is
+# judged instead. The package holds the program for ARCH, its man page,
+# release notes, Debian changelog and licence, with the right modes and
+# owners even when built under umask 077, depends on what dpkg-shlibdeps
+# finds the program needs, is lintian-clean and hardened, and its program
+# runs: natively where RUNNER is -, else under the qemu program RUNNER with
+# the C library of TRIPLE.
 . "$(dirname "$0")/../support/check.sh"
-[ $# -eq 4 ] || { echo "usage: check_deb.sh SOURCE ARCH RUNNER TRIPLE"; exit 2; }
+[ $# -eq 4 ] || [ $# -eq 5 ] || { echo "usage: check_deb.sh SOURCE ARCH RUNNER TRIPLE [DEB]"; exit 2; }
 source=$(cd "$1" && pwd -P)
-arch=$2 runner=$3 triple=$4
+arch=$2 runner=$3 triple=$4 given=${5:-}
 # The source tarball leaves the project's packaging out.
 [ -d "$source/debian" ] || skip "no debian/ in $source (the source tarball has none)"
 need dpkg-buildpackage dpkg-dev
@@ -26,7 +28,7 @@ unset SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS DEB_BUILD_PROFILES CC CXX CFLAGS CXXFL
 	LDFLAGS
 
 cross=
-if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+if [ -z "$given" ] && [ "$arch" != "$(dpkg --print-architecture)" ]; then
 	cross="-a $arch"
 	# The package's own build dependencies are a build machine's tools: any
 	# missing is a failure (dpkg-buildpackage says which). A cross compiler
@@ -46,39 +48,35 @@ if [ -z "$version" ] || [ -z "$sign_off" ]; then
 	echo "$changelog: no version or no sign-off"
 	exit 1
 fi
+# The package's version: upstream's, with a Debian revision.
+package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
+[ "${package_version%-*}" = "$version" ] && [ "$package_version" != "$version" ] ||
+	fail "debian/changelog packages $package_version, not $version with a Debian revision"
 # The date as the newest entry writes it, and the time of every file.
 day=$(date -d "$(echo "$sign_off" | cut -d ' ' -f 2-4)" +%Y-%m-%d)
 stamp=$(TZ=UTC date -d "$sign_off" '+%Y-%m-%d %H:%M')
 
-# copy_tree DEST: SOURCE's files, as a checkout of it would have them (no
-# build folders), with the modes the umask gives.
-copy_tree() {
-	mkdir -p "$1"
-	if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
-		git -C "$source" ls-files -z --cached --others --exclude-standard |
-			(cd "$source" && xargs -0 sh -c 'for f; do
-				if [ -e "$f" ] || [ -L "$f" ]; then printf "%s\0" "$f"; fi; done' sh) |
-			tar -C "$source" --null --no-recursion -T - -cf -
-	else
-		tar -C "$source" --exclude=./.git --exclude=./build --exclude=./dist -cf - .
-	fi | tar -C "$1" --no-same-permissions -xf -
-}
 # Built under a umask that would leave a careless package unreadable, and
 # in a time zone far from UTC; that the package comes out the same wherever
 # it is built is checked with the whole release (check_reproducible.sh).
 one=$tmp/one
-(
-	umask 077
-	copy_tree "$one/mocktest"
-	cd "$one/mocktest" || exit
-	# shellcheck disable=SC2086
-	TZ=Asia/Tokyo dpkg-buildpackage $cross -b -us -uc
-) >"$tmp/build.log" 2>&1 || {
-	tail -n 40 "$tmp/build.log"
-	echo "dpkg-buildpackage $cross failed"
-	exit 1
-}
-deb=mocktest_${version}_$arch.deb
+deb=mocktest_${package_version}_$arch.deb
+if [ -n "$given" ]; then
+	mkdir "$one"
+	cp "$given" "$one/$deb"
+else
+	(
+		umask 077
+		copy_tree "$source" "$one/mocktest"
+		cd "$one/mocktest" || exit
+		# shellcheck disable=SC2086
+		TZ=Asia/Tokyo dpkg-buildpackage $cross -b -us -uc
+	) >"$tmp/build.log" 2>&1 || {
+		tail -n 40 "$tmp/build.log"
+		echo "dpkg-buildpackage $cross failed"
+		exit 1
+	}
+fi
 [ -f "$one/$deb" ] || { ls "$one"; echo "no $deb"; exit 1; }
 
 # Every file and folder, owned by root, world-readable, only the program
@@ -92,8 +90,12 @@ drwxr-xr-x root/root @ ./usr/bin/
 drwxr-xr-x root/root @ ./usr/share/
 drwxr-xr-x root/root @ ./usr/share/doc/
 drwxr-xr-x root/root @ ./usr/share/doc/mocktest/
+-rw-r--r-- root/root @ ./usr/share/doc/mocktest/changelog.Debian.gz
 -rw-r--r-- root/root @ ./usr/share/doc/mocktest/changelog.gz
 -rw-r--r-- root/root @ ./usr/share/doc/mocktest/copyright
+drwxr-xr-x root/root @ ./usr/share/lintian/
+drwxr-xr-x root/root @ ./usr/share/lintian/overrides/
+-rw-r--r-- root/root @ ./usr/share/lintian/overrides/mocktest
 drwxr-xr-x root/root @ ./usr/share/man/
 drwxr-xr-x root/root @ ./usr/share/man/man1/
 -rw-r--r-- root/root @ ./usr/share/man/man1/mocktest.1.gz
@@ -104,7 +106,7 @@ got=$(TZ=UTC dpkg-deb -c "$one/$deb" | awk '{ print $1, $2, $4, $5, $6 }' | sort
 
 fields=$(dpkg-deb -f "$one/$deb" Package Version Architecture Section Priority)
 want="Package: mocktest
-Version: $version
+Version: $package_version
 Architecture: $arch
 Section: utils
 Priority: optional"
@@ -140,14 +142,18 @@ got="$(LC_ALL=C readelf -h "$program" | sed -nE 's/^ *(Class|Machine): *//p' | t
 
 # The man page as the build configured it, dated and versioned by the
 # newest release; the release notes and the licence as the source has them.
-configured=$(echo "$one"/mocktest/obj-*/mocktest.1)
-gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | cmp - "$configured" ||
-	{ echo "the man page is not $configured"; status=1; }
+if [ -z "$given" ]; then
+	configured=$(echo "$one"/mocktest/obj-*/mocktest.1)
+	gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | cmp - "$configured" ||
+		{ echo "the man page is not $configured"; status=1; }
+fi
 th=$(gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | sed -n '/^\.TH /p')
 [ "$th" = ".TH MOCKTEST 1 $day \"mocktest $version\" \"User Commands\"" ] ||
 	{ echo "man page title: $th"; status=1; }
 gzip -dc "$root/usr/share/doc/mocktest/changelog.gz" | cmp - "$changelog" ||
 	{ echo "changelog.gz is not doc/changelog"; status=1; }
+gzip -dc "$root/usr/share/doc/mocktest/changelog.Debian.gz" | cmp - "$source/debian/changelog" ||
+	{ echo "changelog.Debian.gz is not debian/changelog"; status=1; }
 copyright=$root/usr/share/doc/mocktest/copyright
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
 	{ echo "copyright is not machine-readable"; status=1; }
@@ -168,14 +174,12 @@ fi
 code=0
 $run "$program" >"$tmp/output" || code=$?
 [ $code -eq 52 ] || fail "the packaged program ended with $code, not 52"
-dots=$(printf '%100s' '' | tr ' ' .)
-printf '%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests...$dots" "Testing complete." \
-	"Conclusion: If you can read this, you have a monitor plugged in." \
-	"You have been the subject of a useless utility by: ZUBO." \
-	"Coded in 5 min at Pylonfest '01, for Pylonfest '01." >"$tmp/expected"
+whole_run >"$tmp/expected"
 cmp "$tmp/output" "$tmp/expected" || fail "the packaged program's output is not the run's"
 
-lintian --pedantic --display-info --fail-on error,warning "$one/mocktest_${version}_$arch.changes" ||
+judged=$one/mocktest_${package_version}_$arch.changes
+[ -z "$given" ] || judged=$one/$deb
+lintian --pedantic --display-info --fail-on error,warning "$judged" ||
 	{ echo "lintian: errors or warnings"; status=1; }
 # PIE, stack protection, full RELRO and immediate binding. The program is
 # built fortified, but its one fortifiable call is proven safe when it is

@@ -1,28 +1,147 @@
 #!/bin/sh
-# check_reproducible.sh: the release made twice is the same, bit for bit,
-# and its SHA256SUMS holds. First from a clone of the last commit, as root
-# (or whoever runs this), under umask 022, in UTC. Then from the source
-# tarball that the first made, with no git of its own and inside an
-# unrelated repository whose commit is dated 2001-02-03, with the clone's
-# debian/ brought beside it as a distribution brings its own, as a user
-# other than root (where this runs as root), under umask 077, in
-# Asia/Tokyo, a little later, on another filesystem where it can be
-# (/dev/shm). The source tarball is made again from a second clone. Names
-# each file that differs. Takes a few minutes: run by CI, not by the suite.
+# check_reproducible.sh [PUBLISHED]: the release is what the table and the
+# README promise, and made again from its source tarball it is the same,
+# bit for bit.
+#
+# Without PUBLISHED, the release is made first from a clone of the last
+# commit, as root (or whoever runs this), under umask 022, in UTC, signed
+# with a throwaway key. With PUBLISHED, a folder of the release's files as
+# they were published (downloaded), that release is judged and made again:
+# run this from a clone of the release's commit, whose debian/ the packages
+# are made with.
+#
+# The release: every file the table calls for and nothing else, each
+# listed in SHA256SUMS, which holds; the signatures (without PUBLISHED)
+# hold; each .buildinfo names its package as it is; each package, static
+# tarball and zip passes the suite's checks (check_deb.sh,
+# check_static_tarball.sh, check_windows_zip.sh), the static programs run.
+#
+# Then the release is made again from its source tarball, with no git of
+# its own and inside an unrelated repository whose commit is dated
+# 2001-02-03, with debian/ brought beside it as a distribution brings its
+# own, as a user other than root (where this runs as root), under umask
+# 077, in Asia/Tokyo, a little later, on another filesystem where it can be
+# (/dev/shm); the source tarball is made again from a second clone. Every
+# file but SHA256SUMS, the signatures and the .buildinfo files (which
+# record when and on what they were built) must be the same. Names each
+# file that differs. Takes a few minutes: run by CI, not by the suite.
 . "$(dirname "$0")/../support/check.sh"
 need dpkg-parsechangelog dpkg-dev
-source=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+[ $# -eq 1 ] || need gpg gnupg
+here=$(cd "$(dirname "$0")" && pwd -P)
+source=$(git -C "$here" rev-parse --show-toplevel)
 other=$(mktemp -d /dev/shm/mocktest-XXXXXX 2>/dev/null || mktemp -d)
-trap 'rm -rf "$tmp" "$other"' EXIT
+GNUPGHOME=$tmp/gnupg
+export GNUPGHOME
+trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$tmp" "$other"' EXIT
 chmod 0755 "$tmp" "$other"
-unset SOURCE_DATE_EPOCH
+unset SOURCE_DATE_EPOCH MOCKTEST_SIGNING_KEY
 version=$(dpkg-parsechangelog -l "$source/doc/changelog" -SVersion)
+package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
+tarball=mocktest-$version.tar.gz
 
-one=$tmp/one
-git clone -q "$source" "$one"
-(cd "$one" && umask 022 && TZ=UTC tools/dist.sh >/dev/null)
-(cd "$one/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
+if [ $# -eq 1 ]; then
+	published=$(cd "$1" && pwd -P)
+	signed=""
+else
+	mkdir -m 0700 "$GNUPGHOME"
+	key=release-check@mocktest.invalid
+	gpg --batch --quiet --passphrase '' --quick-gen-key "mocktest release check <$key>" \
+		ed25519 sign never 2>/dev/null
+	git clone -q "$source" "$tmp/one"
+	(cd "$tmp/one" && umask 022 && TZ=UTC MOCKTEST_SIGNING_KEY=$key tools/dist.sh >/dev/null) ||
+		{ echo "the release failed"; exit 1; }
+	published=$tmp/one/dist
+	signed=yes
+fi
 
+# What the release holds: the source tarball, SHA256SUMS, each target's
+# static tarball, zip or package and its .buildinfo, and the signatures.
+targets=$(cmake -P "$source/cmake/targets.cmake" 2>&1)
+want=$(
+	echo "$tarball"
+	echo SHA256SUMS
+	if [ -n "$signed" ]; then
+		echo "$tarball.asc"
+		echo SHA256SUMS.asc
+	fi
+	echo "$targets" | while read -r name triple runner debian static; do
+		if [ "$static" = - ]; then
+			echo "mocktest-$version-$name.zip"
+		else
+			echo "mocktest-$version-linux-$name.tar.gz"
+		fi
+		if [ "$debian" != - ]; then
+			echo "mocktest_${package_version}_$debian.deb"
+			echo "mocktest_${package_version}_$debian.buildinfo"
+		fi
+	done
+)
+want=$(echo "$want" | LC_ALL=C sort)
+got=$(cd "$published" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$got" = "$want" ] || { printf 'the release holds:\n%s\nnot:\n%s\n' "$got" "$want"; status=1; }
+[ -z "$signed" ] || [ "$(find "$published" -maxdepth 1 -name '*.asc' | wc -l)" -eq 2 ] ||
+	fail "the release is not signed"
+# SHA256SUMS: every file but itself and the signatures, and it holds.
+listed=$(sed 's/^[0-9a-f]\{64\}  //' "$published/SHA256SUMS" | LC_ALL=C sort)
+files=$(echo "$got" | grep -v -e '^SHA256SUMS$' -e '\.asc$')
+[ "$listed" = "$files" ] || { printf 'SHA256SUMS lists:\n%s\nnot:\n%s\n' "$listed" "$files"; status=1; }
+(cd "$published" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
+if [ -n "$signed" ]; then
+	for file in SHA256SUMS "$tarball"; do
+		gpg --batch --quiet --verify "$published/$file.asc" "$published/$file" 2>/dev/null ||
+			fail "$file.asc does not verify $file"
+	done
+fi
+# Each .buildinfo gives its package's SHA-256.
+for buildinfo in "$published"/*.buildinfo; do
+	deb=$(basename "$buildinfo" .buildinfo).deb
+	[ -f "$published/$deb" ] || continue
+	sum=$(sha256sum "$published/$deb" | cut -d ' ' -f 1)
+	grep -qx " $sum [0-9]* $deb" "$buildinfo" || fail "$(basename "$buildinfo") does not name $deb as it is"
+done
+
+# The suite's checks on the very files of the release, side by side; each
+# leaves its output in logs/NAME and its exit status in logs/NAME.status.
+mkdir "$tmp/logs"
+# judge NAME CHECK ARG...: runs the check CHECK.sh in the background.
+judge() {
+	log=$tmp/logs/$1
+	check=$here/$2.sh
+	shift 2
+	(
+		code=0
+		sh "$check" "$@" >"$log" 2>&1 || code=$?
+		echo $code >"$log.status"
+	) &
+}
+echo "$targets" | {
+	while read -r name triple runner debian static; do
+		if [ "$static" = - ]; then
+			judge "mocktest-$version-$name.zip" check_windows_zip \
+				"$published/mocktest-$version-$name.zip" "$version" "${name#windows-}" "$source"
+		else
+			judge "mocktest-$version-linux-$name.tar.gz" check_static_tarball \
+				"$published/mocktest-$version-linux-$name.tar.gz" "$name" "$static" "$triple" \
+				"$runner" "$source"
+		fi
+		if [ "$debian" != - ]; then
+			judge "mocktest_${package_version}_$debian.deb" check_deb "$source" "$debian" \
+				"$runner" "$triple" "$published/mocktest_${package_version}_$debian.deb"
+		fi
+	done
+	wait
+}
+for result in "$tmp"/logs/*.status; do
+	log=${result%.status}
+	# A release check skips nothing: a missing tool fails it.
+	if [ "$(cat "$result")" = 0 ]; then
+		echo "passes its check: $(basename "$log")"
+	else
+		sed 's/^/  /' "$log"
+		fail "fails its check: $(basename "$log")"
+	fi
+done
 # The second build: the tarball unpacked in a repository of someone else's.
 sleep 2
 two=$other/elsewhere
@@ -30,10 +149,11 @@ mkdir -p "$two"
 git -C "$two" init -q
 GIT_AUTHOR_DATE=2001-02-03T04:05:06Z GIT_COMMITTER_DATE=2001-02-03T04:05:06Z git -C "$two" \
 	-c user.name=someone -c user.email=someone@example.invalid commit -q --allow-empty -m other
-tar -x -C "$two" -f "$one/dist/mocktest-$version.tar.gz"
+tar -x -C "$two" -f "$published/$tarball"
 tree=$two/mocktest-$version
 [ ! -e "$tree/debian" ] || fail "the source tarball holds debian/"
-cp -R "$one/debian" "$tree/debian"
+mkdir "$tree/debian"
+git -C "$source" archive HEAD:debian | tar -x -C "$tree/debian"
 as_other=""
 if [ "$(id -u)" = 0 ]; then
 	chown -R nobody "$other"
@@ -42,20 +162,20 @@ fi
 # shellcheck disable=SC2086
 (cd "$tree" && umask 077 && TZ=Asia/Tokyo $as_other tools/dist.sh >/dev/null) ||
 	{ echo "the build from the source tarball failed"; exit 1; }
-[ ! -e "$tree/dist/mocktest-$version.tar.gz" ] || fail "a source tarball made outside git"
+[ ! -e "$tree/dist/$tarball" ] || fail "a source tarball made outside git"
 
 # The source tarball again, from another clone.
 three=$other/three
 git clone -q "$source" "$three"
 (cd "$three" && umask 077 && TZ=Asia/Tokyo tools/dist.sh source >/dev/null)
 
-for file in $(cd "$one/dist" && ls); do
+for file in $files; do
 	case $file in
-	SHA256SUMS) continue ;;
-	mocktest-$version.tar.gz) again=$three/dist/$file ;;
+	*.buildinfo) continue ;;
+	"$tarball") again=$three/dist/$file ;;
 	*) again=$tree/dist/$file ;;
 	esac
-	if cmp -s "$one/dist/$file" "$again"; then
+	if cmp -s "$published/$file" "$again"; then
 		echo "same: $file"
 	else
 		fail "DIFFERS: $file"

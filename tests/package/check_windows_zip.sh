@@ -1,14 +1,25 @@
 #!/bin/sh
-# check_windows_zip.sh BUILD VERSION ARCH SOURCE: the zip of the Windows
-# build in BUILD holds, in one folder, mocktest.exe, a plain-text read-me and
-# the licence, both with Windows line ends. An empty BUILD: no cross compiler.
+# check_windows_zip.sh BUILD|ZIP VERSION ARCH SOURCE: the zip that cpack
+# makes of the Windows build in BUILD, or the zip ZIP (as the release ships
+# it), holds, in one folder, mocktest.exe, a plain-text read-me and the
+# licence, both with Windows line ends, and mocktest.exe, a Windows program
+# that needs no DLL Windows lacks (check_windows_exe.sh); each file is
+# dated by the newest entry of the release notes, even with
+# SOURCE_DATE_EPOCH unset. An empty BUILD: no cross compiler.
 . "$(dirname "$0")/../support/check.sh"
 build=$1 version=$2 arch=$3 source=$4
 [ -n "$build" ] || skip "no mingw-w64 cross compiler for $arch"
+need dpkg-parsechangelog dpkg-dev
 
-cpack --config "$build/CPackConfig.cmake" -B "$tmp" >/dev/null
 folder=mocktest-$version-windows-$arch
-zip=$tmp/$folder.zip
+case $build in
+*.zip) zip=$build ;;
+*)
+	(unset SOURCE_DATE_EPOCH && cpack --config "$build/CPackConfig.cmake" -B "$tmp" >/dev/null)
+	zip=$tmp/$folder.zip
+	;;
+esac
+[ "$(basename "$zip")" = "$folder.zip" ] || fail "$zip: not called $folder.zip"
 [ -f "$zip" ] || { echo "no $zip"; ls "$tmp"; exit 1; }
 contents=$(cmake -E tar tf "$zip" | sort)
 want="$folder/LICENSE.txt
@@ -18,6 +29,12 @@ $folder/mocktest.exe"
 # The same whoever packs it: no user or group ids.
 need zipinfo unzip
 ! zipinfo -v "$zip" | grep -i 'uid' || fail "the zip records the packer's user or group"
+# Dated as the rest of the release, whenever the files were built; a zip's
+# times are local, made in UTC.
+epoch=$(dpkg-parsechangelog -l "$source/doc/changelog" -STimestamp)
+want=$(TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S)
+dates=$(zipinfo -T "$zip" | awk '/^[-dl][-r]/ { print $7 }' | sort -u)
+[ "$dates" = "$want" ] || fail "the zip's files are dated $dates, not $want"
 
 mkdir "$tmp/x"
 (cd "$tmp/x" && cmake -E tar xf "$zip")
@@ -31,5 +48,6 @@ for text in README.txt LICENSE.txt; do
 	[ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] ||
 		{ echo "$text: $crlf of $lines lines end in CR LF"; status=1; }
 done
-[ "$(head -c 2 "$tmp/x/$folder/mocktest.exe")" = MZ ] || { echo "mocktest.exe is no program"; status=1; }
+sh "$(dirname "$0")/check_windows_exe.sh" "$arch-w64-mingw32" "$tmp/x/$folder" >/dev/null ||
+	fail "mocktest.exe is not a self-contained Windows program for $arch"
 exit $status

@@ -20,3 +20,23 @@ fail() {
 }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# whole_run: what a run of mocktest prints into a file, as texts.h has it.
+whole_run() {
+	printf '%s%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests..." "$(printf '%100s' '' | tr ' ' .)" \
+		"Testing complete." "Conclusion: If you can read this, you have a monitor plugged in." \
+		"You have been the subject of a useless utility by: ZUBO." \
+		"Coded in 5 min at Pylonfest '01, for Pylonfest '01."
+}
+# copy_tree SOURCE DEST: SOURCE's files, as a checkout of it would have them
+# (no build folders), with the modes the umask gives.
+copy_tree() {
+	mkdir -p "$2"
+	if [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null)" = "$1" ]; then
+		git -C "$1" ls-files -z --cached --others --exclude-standard |
+			(cd "$1" && xargs -0 sh -c 'for f; do
+				if [ -e "$f" ] || [ -L "$f" ]; then printf "%s\0" "$f"; fi; done' sh) |
+			tar -C "$1" --null --no-recursion -T - -cf -
+	else
+		tar -C "$1" --exclude=./.git --exclude=./build --exclude=./dist -cf - .
+	fi | tar -C "$2" --no-same-permissions -xf -
+}

@@ -1,0 +1,53 @@
+#!/bin/sh
+# check_static_tarball.sh TARBALL NAME KIND TRIPLE RUNNER SOURCE: the
+# release's tarball of the static program for the target NAME holds, in
+# one folder, exactly the program, its man page and its licence, owned by
+# root, dated by the newest entry of the release notes. The program is for
+# TRIPLE, loads nothing (check_static.sh, KIND), is stripped, and runs to
+# its end with the whole text and the status 52: natively where RUNNER is
+# -, else under the qemu program RUNNER.
+. "$(dirname "$0")/../support/check.sh"
+[ $# -eq 6 ] || { echo "usage: check_static_tarball.sh TARBALL NAME KIND TRIPLE RUNNER SOURCE"; exit 2; }
+tarball=$1 name=$2 kind=$3 triple=$4 runner=$5 source=$6
+need dpkg-parsechangelog dpkg-dev
+need readelf binutils
+changelog=$source/doc/changelog
+version=$(dpkg-parsechangelog -l "$changelog" -SVersion)
+epoch=$(dpkg-parsechangelog -l "$changelog" -STimestamp)
+folder=mocktest-$version-linux-$name
+[ "$(basename "$tarball")" = "$folder.tar.gz" ] || fail "$tarball: not called $folder.tar.gz"
+
+stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
+want=$(sed "s/@/$stamp/" <<LIST
+drwxr-xr-x 0/0 @ $folder/
+-rw-r--r-- 0/0 @ $folder/LICENSE.txt
+-rwxr-xr-x 0/0 @ $folder/mocktest
+-rw-r--r-- 0/0 @ $folder/mocktest.1
+LIST
+)
+got=$(TZ=UTC tar -tvzf "$tarball" | awk '{ print $1, $2, $4, $5, $6 }')
+[ "$got" = "$want" ] || { printf '%s holds:\n%s\nnot:\n%s\n' "$tarball" "$got" "$want"; status=1; }
+
+tar -x -C "$tmp" -f "$tarball"
+unpacked=$tmp/$folder
+cmp "$unpacked/LICENSE.txt" "$source/LICENSE" || fail "LICENSE.txt is not the licence"
+day=$(TZ=UTC date -d "@$epoch" +%F)
+th=$(sed -n '/^\.TH /p' "$unpacked/mocktest.1")
+[ "$th" = ".TH MOCKTEST 1 $day \"mocktest $version\" \"User Commands\"" ] ||
+	fail "mocktest.1 is not the man page: its title is $th"
+
+sh "$(dirname "$0")/check_static.sh" "$unpacked" "$kind" "$triple" || status=1
+sections=$(LC_ALL=C readelf -S -W "$unpacked/mocktest") || exit 1
+! echo "$sections" | grep -Eq ' \.(symtab|debug_[a-z]+) ' || fail "the program is not stripped"
+
+run=""
+if [ "$runner" != - ]; then
+	need "$runner" qemu-user
+	run=$runner
+fi
+code=0
+$run "$unpacked/mocktest" >"$tmp/output" || code=$?
+[ $code -eq 52 ] || fail "the program ended with $code, not 52"
+whole_run >"$tmp/expected"
+cmp "$tmp/output" "$tmp/expected" || fail "the program's output is not the whole text"
+exit $status
