@@ -49,7 +49,10 @@ refused 'echo "// changed" >>src/main.cpp' src/main.cpp
 refused 'echo "int extra;" >src/extra.cpp' src/extra.cpp
 refused 'echo "changed" >>doc/README.txt && git add doc/README.txt' doc/README.txt
 refused 'rm LICENSE' LICENSE
-refused 'echo "3.0 (native)" >debian/source/format' debian/source/format
+# The source tarball has no debian/.
+if [ -d debian ]; then
+	refused 'echo "3.0 (native)" >debian/source/format' debian/source/format
+fi
 
 # Ignored files are no part of the source.
 mkdir -p build
