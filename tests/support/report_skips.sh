@@ -2,12 +2,15 @@
 # report_skips.sh DIR: after a CTest run, prints each skipped test with what
 # it lacked, as it said so in its output, from the log that CTest keeps in
 # DIR (Testing/Temporary). A shell check says "skipped: REASON"; GoogleTest
-# prints "FILE:LINE: Skipped" and the reason on the lines after it.
+# prints "FILE:LINE: Skipped" and the reason on the lines after it. Under
+# CI (CI=true), where everything is installed, a skip fails the run, unless
+# it is for an architecture whose C library the archive can't install
+# beside this machine's for a while (README.md, "The suite").
 dir=$1
 log=$dir/LastTest.log.tmp
 [ -f "$log" ] || log=$dir/LastTest.log
 [ -f "$log" ] || exit 0
-awk '
+awk -v ci="${CI:-}" '
 	/^[0-9]+\/[0-9]+ Test: / { name = $3; reason = ""; in_output = 0; gtest = 0; next }
 	/^Output:$/ { in_output = 1; getline; next }
 	/^<end of output>$/ {
@@ -16,6 +19,8 @@ awk '
 			if (!count++)
 				print "\nWhy they were skipped:"
 			print "\t" name ": " reason
+			if (ci == "true" && reason !~ /^cannot cross-build for /)
+				unexcused++
 		}
 		next
 	}
@@ -24,5 +29,10 @@ awk '
 	/: Skipped$/ { gtest = 1; next }
 	gtest && /^\[  SKIPPED \]/ { gtest = 0; next }
 	gtest && reason == "" && NF { reason = $0; next }
+	END {
+		if (unexcused) {
+			print "CI has everything installed: no test may be skipped for want of a tool."
+			exit 1
+		}
+	}
 ' "$log"
-exit 0
