@@ -42,8 +42,8 @@ if [ -z "$given" ] && [ "$arch" != "$(dpkg --print-architecture)" ]; then
 fi
 
 changelog=$source/doc/changelog
-version=$(sed -n '1s/^mocktest (\([^)]*\)).*/\1/p' "$changelog")
-sign_off=$(sed -n 's/^ -- .*>  //p' "$changelog" | head -n 1)
+version=$(dpkg-parsechangelog -l "$changelog" -SVersion)
+sign_off=$(dpkg-parsechangelog -l "$changelog" -SDate)
 if [ -z "$version" ] || [ -z "$sign_off" ]; then
 	echo "$changelog: no version or no sign-off"
 	exit 1
