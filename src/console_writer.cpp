@@ -9,8 +9,9 @@ namespace {
 
 constexpr std::size_t print_buffer_size = 4096;
 // A standard output that the wait calls ready may still be busy (a FUSE file;
-// a Windows pipe in no-wait mode, with nothing to wait on): between such
-// tries a pause that doubles up to a cap keeps the waiting cheap.
+// a Windows pipe in no-wait mode, with nothing to wait on), and the wait may
+// fail (a sandbox that refuses poll): between such tries a pause that
+// doubles up to a cap keeps the waiting cheap.
 constexpr unsigned busy_pause_first_ms = 1;
 constexpr unsigned busy_pause_most_ms = 32;
 
@@ -19,8 +20,9 @@ std::size_t buffered;
 bool on_char_device;
 
 // Writes out and empties the buffer; a short write is followed by the rest,
-// a busy standard output waited for. Returns false when a write fails, the
-// bytes not yet written being lost.
+// a busy standard output waited for, by the wait where it works and by the
+// pauses where it doesn't. Returns false when a write fails, the bytes not
+// yet written being lost.
 bool flush_buffer()
 {
 	const char *next = print_buffer;
@@ -37,8 +39,7 @@ bool flush_buffer()
 				sleep_ms(pause_ms);
 				pause_ms = std::min(pause_ms * 2, busy_pause_most_ms);
 			}
-			if (!stdout_wait())
-				return false;
+			static_cast<void>(stdout_wait());
 			continue;
 		}
 		// No progress counts as a failure, so a stuck device can't hang the run.

@@ -47,11 +47,14 @@ void sleep_without_clock(long long ms)
 }
 
 // Waits for the deadline in poll's whole milliseconds, rounded up, until it
-// has passed; ms is the whole pause. Where even poll is refused the pause
-// ends, rather than spin. Should the clock fail on the way, what was left at
-// the last reading is waited without it.
-void poll_until(const timespec &deadline, long long ms)
+// has passed; pause_ms is the whole pause. What was left at the last reading
+// of the clock is waited without it where poll is refused, where the clock
+// fails on the way, and where it shows more left than the whole pause: a
+// clock that went back, as a 32-bit one does when it wraps past 2^31 s,
+// would otherwise hold the pause for as long as it had gone back.
+void poll_until(const timespec &deadline, long long pause_ms)
 {
+	long long ms = pause_ms;
 	timespec now{};
 	while (clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
 		const long long left =
@@ -59,9 +62,11 @@ void poll_until(const timespec &deadline, long long ms)
 		    (deadline.tv_nsec - now.tv_nsec);
 		if (left <= 0)
 			return;
+		if (left > pause_ms * ns_per_ms)
+			break;
 		ms = (left + ns_per_ms - 1) / ns_per_ms;
 		if (poll_ms(ms) < 0 && errno != EINTR)
-			return;
+			break;
 	}
 	sleep_without_clock(ms);
 }

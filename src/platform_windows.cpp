@@ -1,17 +1,23 @@
 #include "platform.h"
 
+#include "counted_pause.h"
+
 #include <windows.h>
 
 namespace {
 
 HANDLE stdout_handle;
 
-bool is_pipe_in_no_wait_mode(HANDLE handle)
+long long performance_counter()
 {
-	DWORD state = 0;
-	return GetFileType(handle) == FILE_TYPE_PIPE &&
-	       GetNamedPipeHandleState(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) &&
-	       (state & PIPE_NOWAIT) != 0;
+	LARGE_INTEGER now;
+	QueryPerformanceCounter(&now);
+	return now.QuadPart;
+}
+
+void sleep_for(unsigned ms)
+{
+	Sleep(ms);
 }
 
 } // namespace
@@ -31,9 +37,12 @@ long stdout_write(const char *data, std::size_t size)
 	DWORD written = 0;
 	if (!WriteFile(stdout_handle, data, static_cast<DWORD>(size), &written, nullptr))
 		return -1;
-	// A full pipe in no-wait mode takes nothing and says so by success. Any
-	// other handle that takes nothing is stuck, not busy.
-	if (written == 0 && size > 0 && is_pipe_in_no_wait_mode(stdout_handle))
+	// A full pipe in no-wait mode takes nothing and says so by success; in
+	// wait mode a pipe never completes a write with nothing, so a pipe that
+	// takes nothing is busy, whichever its mode. (Asking the mode needs a
+	// right that a write-only handle lacks.) Any other handle that takes
+	// nothing is stuck, not busy.
+	if (written == 0 && size > 0 && GetFileType(stdout_handle) == FILE_TYPE_PIPE)
 		return stdout_busy;
 	return static_cast<long>(written);
 }
@@ -50,7 +59,14 @@ const char *text_line_end()
 	return "\r\n";
 }
 
+// Sleep may end up to a timer tick early; the performance counter tells
+// what is left.
 void sleep_ms(unsigned ms)
 {
-	Sleep(ms);
+	LARGE_INTEGER frequency;
+	if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) {
+		Sleep(ms);
+		return;
+	}
+	counted_pause(ms, frequency.QuadPart, performance_counter, sleep_for);
 }

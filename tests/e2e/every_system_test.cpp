@@ -1,8 +1,9 @@
 // The same runs of the real program wherever it is built for: here, under
 // qemu's user-mode emulation and under Wine. Each program of the table is
 // run through the cases that its line names: into a file, into a pipe, with
-// arguments, with standard output closed, on a terminal, and appended to a
-// file past 2 GiB.
+// arguments, with standard output closed, on a terminal, appended to a
+// file past 2 GiB, and for Windows, with no standard output handle and into
+// full pipes in no-wait mode.
 #include "run.h"
 #include "texts.h"
 
@@ -24,6 +25,10 @@ enum : unsigned {
 	stdout_closed = 8,
 	on_a_terminal = 16,
 	past_2_gib = 32,
+	// Windows programs alone, started by their launcher.
+	no_stdout_handle = 64,
+	write_only_no_wait_pipe = 128,
+	no_wait_client_opened_to_write = 256,
 };
 
 struct program {
@@ -33,8 +38,9 @@ struct program {
 	const char *path;    // the program
 	const char *missing; // why it can't be built or run here, empty where it can
 	unsigned cases;
-	bool windows;    // CR LF line ends, and Wine's console
-	bool slow_start; // its start is blurred: time it from the banner
+	bool windows;         // CR LF line ends, and Wine's console
+	bool slow_start;      // its start is blurred: time it from the banner
+	const char *launcher; // for Windows: e2e/windows_launcher.cpp, built for it
 };
 
 const program programs[] = {
@@ -63,6 +69,16 @@ class Run : public testing::TestWithParam<program> {
 		argv.emplace_back(p.path);
 		argv.insert(argv.end(), arguments.begin(), arguments.end());
 		return argv;
+	}
+
+	// The Windows program started by its launcher in mode, whose own
+	// standard output is a file.
+	static run launched(const char *mode)
+	{
+		const program &p = GetParam();
+		run r = start({p.runner, p.launcher, mode, p.path}, output_to::file, environment());
+		finish(r);
+		return r;
 	}
 
 	static std::vector<std::string> environment()
@@ -135,6 +151,42 @@ TEST_P(WithStdoutClosed, TheRunStillTakesItsTimeAndEndsWith52)
 	EXPECT_GE(r.ended, whole_run_at_least);
 }
 INSTANTIATE_TEST_SUITE_P(, WithStdoutClosed, testing::ValuesIn(with(stdout_closed)), name_of);
+
+// Under Wine, a standard output closed before the start is a handle to a
+// folder; started with no handle at all, the program must still run whole.
+using WithNoStdoutHandle = Run;
+TEST_P(WithNoStdoutHandle, TheRunStillTakesItsTimeAndEndsWith52)
+{
+	const run r = launched("no-stdout");
+	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+	EXPECT_GE(r.ended, whole_run_at_least);
+}
+INSTANTIATE_TEST_SUITE_P(, WithNoStdoutHandle, testing::ValuesIn(with(no_stdout_handle)), name_of);
+
+// A pipe in no-wait mode, full from the start and read only 25 s later,
+// through a handle that may write and not ask the pipe its state: the
+// server end of a pipe made outbound, or a client end opened to write
+// alone. It is busy, not failing: the launcher passes on all that arrives
+// after its filler.
+using IntoAFullNoWaitPipe = Run;
+TEST_P(IntoAFullNoWaitPipe, ThroughItsWriteOnlyServerEndNothingIsLost)
+{
+	const run r = launched("outbound-server");
+	EXPECT_EQ(r.output(), redirected());
+	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+}
+INSTANTIATE_TEST_SUITE_P(, IntoAFullNoWaitPipe, testing::ValuesIn(with(write_only_no_wait_pipe)),
+                         name_of);
+
+using IntoAFullNoWaitPipeOpenedToWrite = Run;
+TEST_P(IntoAFullNoWaitPipeOpenedToWrite, ThroughItsWriteOnlyClientEndNothingIsLost)
+{
+	const run r = launched("write-only-client");
+	EXPECT_EQ(r.output(), redirected());
+	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+}
+INSTANTIATE_TEST_SUITE_P(, IntoAFullNoWaitPipeOpenedToWrite,
+                         testing::ValuesIn(with(no_wait_client_opened_to_write)), name_of);
 
 // Wine's console draws on the terminal with escape sequences of its own and
 // keeps the bell to itself; what it shows is the text between them.
@@ -236,5 +288,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WithArguments);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WithStdoutClosed);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OnATerminal);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AppendedPast2GiB);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WithNoStdoutHandle);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAFullNoWaitPipe);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAFullNoWaitPipeOpenedToWrite);
 
 } // namespace

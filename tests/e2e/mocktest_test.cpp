@@ -1,6 +1,6 @@
 // mocktest end to end at the edges of what the system allows: writes that
-// fail, a file-size limit, a busy output, a refused sleep, a stop, and an
-// interrupt. The plain runs are in every_system_test.cpp.
+// fail, a file-size limit, a busy output, a refused sleep or poll, a stop,
+// and signals that end it. The plain runs are in every_system_test.cpp.
 #include "run.h"
 #include "texts.h"
 
@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <ostream>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -66,19 +69,29 @@ INSTANTIATE_TEST_SUITE_P(Mocktest, FileSizeLimit, testing::Values(0, 100),
                          });
 
 // Another program may leave standard output non-blocking: a full pipe or a
-// terminal held by Ctrl-S is then only busy, and must lose nothing.
-TEST(Mocktest, IntoAFullNonBlockingPipeNothingIsLost)
+// terminal held by Ctrl-S is then only busy, and must lose nothing. The
+// wait for it is a sleep, not a spin: the 1.5 s it lasts cost next to no
+// processor time. Where a sandbox refuses poll, the writer's own pauses
+// stand in for the wait.
+class FullNonBlockingPipe : public testing::TestWithParam<bool> {};
+
+TEST_P(FullNonBlockingPipe, NothingIsLostAndTheWaitIsNoSpin)
 {
-	run r = start({mocktest}, output_to::pipe, {}, [] {
+	const bool poll_refused = GetParam();
+	run r = start({mocktest}, output_to::pipe, {}, [poll_refused] {
 		fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
 		const std::string filler(4096, '#');
 		while (write(STDOUT_FILENO, filler.data(), filler.size()) > 0) {
 		}
+		if (poll_refused && !refuse_polls(ENOSYS))
+			_exit(77);
 	});
 	// Drained only well after the run would have written its text.
 	r.read_from = whole_run_at_least + milliseconds(1500);
 	finish(r);
 
+	if (exit_code(r) == 77)
+		GTEST_SKIP() << "no seccomp filter here";
 	EXPECT_EQ(exit_code(r), 52);
 	const std::string out = r.output();
 	const auto text = out.find_first_not_of('#');
@@ -87,7 +100,15 @@ TEST(Mocktest, IntoAFullNonBlockingPipeNothingIsLost)
 	EXPECT_EQ(out.substr(text), whole_run());
 	EXPECT_GE(r.ended.count(), r.read_from.count())
 	    << "ms: the run can only end once its text is written";
+	// A run takes a few ms of processor time, under the sanitizers some
+	// tens; a wait that spins, most of the 1.5 s.
+	EXPECT_LT(cpu_time(r).count(), 300) << "ms of processor time: the wait spins";
 }
+
+INSTANTIATE_TEST_SUITE_P(Mocktest, FullNonBlockingPipe, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+	                         return info.param ? "PollRefused" : "Waited";
+                         });
 
 TEST(Mocktest, OnANonBlockingTerminalHeldByCtrlSNothingIsLost)
 {
@@ -119,11 +140,28 @@ TEST(Mocktest, OnANonBlockingTerminalHeldByCtrlSNothingIsLost)
 	EXPECT_GE(r.ended.count(), 22500) << "ms: the run can only end once its text is shown";
 }
 
-// A sandbox that refuses the sleep must not shorten the pauses.
-TEST(Mocktest, WhereTheSleepIsRefusedTheRunStillTakesItsTime)
+// A sandbox may refuse the sleeps, poll, or both. Where a way to wait is
+// left, the pauses are as long as ever; where none is, they end rather
+// than spin, and the run is still whole, if quick, and cheap.
+struct refusal {
+	const char *name;
+	bool sleeps;
+	bool polls;
+	bool lasts;
+};
+
+void PrintTo(const refusal &r, std::ostream *out)
 {
-	run r = start({mocktest}, output_to::file, {}, [] {
-		if (!refuse_sleeps(ENOSYS))
+	*out << r.name;
+}
+
+class Refused : public testing::TestWithParam<refusal> {};
+
+TEST_P(Refused, TheRunIsWholeAndWaitsAsLongAsItCan)
+{
+	const refusal c = GetParam();
+	run r = start({mocktest}, output_to::file, {}, [c] {
+		if ((c.sleeps && !refuse_sleeps(ENOSYS)) || (c.polls && !refuse_polls(ENOSYS)))
 			_exit(77);
 	});
 	finish(r);
@@ -132,29 +170,63 @@ TEST(Mocktest, WhereTheSleepIsRefusedTheRunStillTakesItsTime)
 		GTEST_SKIP() << "no seccomp filter here";
 	EXPECT_EQ(r.output(), whole_run());
 	EXPECT_EQ(exit_code(r), 52);
-	EXPECT_GE(r.ended.count(), whole_run_at_least.count()) << "ms";
+	if (c.lasts) {
+		EXPECT_GE(r.ended.count(), whole_run_at_least.count()) << "ms";
+	}
+	// A spin through the pauses takes most of 20 s.
+	EXPECT_LT(cpu_time(r).count(), 2000) << "ms of processor time: the pauses spin";
 }
 
-TEST(Mocktest, AStopAndContinueMidRunChangeNothing)
+INSTANTIATE_TEST_SUITE_P(Mocktest, Refused,
+                         testing::Values(refusal{"TheSleeps", true, false, true},
+                                         refusal{"Poll", false, true, true},
+                                         refusal{"TheSleepsAndPoll", true, true, false}),
+                         [](const testing::TestParamInfo<refusal> &info) {
+	                         return std::string(info.param.name);
+                         });
+
+// A signal stops the run as it stops any process, and the continued run
+// is whole, later by the time it was stopped. In a process group of its
+// own, as a shell starts a job: a group without a parent outside it in
+// the session would be orphaned, and the kernel discards SIGTSTP there.
+class StopAndContinue : public testing::TestWithParam<int> {};
+
+TEST_P(StopAndContinue, StopsTheRunAndChangesNothingElse)
 {
-	bool stopped = false;
+	const int sig = GetParam();
+	constexpr milliseconds stop_at{1000};
+	constexpr milliseconds stopped_for{1500};
+	milliseconds seen_stopped{-1};
 	bool continued = false;
-	run r = start({mocktest}, output_to::file);
+	bool sent = false;
+	run r = start({mocktest}, output_to::file, {}, [] { setpgid(0, 0); });
 	finish(r, [&](run &running) {
-		if (!stopped && running.now() > milliseconds(1000)) {
-			kill(running.pid, SIGSTOP);
-			stopped = true;
+		if (!sent && running.now() > stop_at) {
+			kill(running.pid, sig);
+			sent = true;
 		}
-		if (!continued && running.now() > milliseconds(2500)) {
+		siginfo_t info{};
+		if (sent && seen_stopped.count() < 0 &&
+		    waitid(P_PID, static_cast<id_t>(running.pid), &info, WSTOPPED | WNOHANG) == 0 &&
+		    info.si_pid == running.pid && info.si_code == CLD_STOPPED)
+			seen_stopped = running.now();
+		if (!continued && running.now() > stop_at + stopped_for) {
 			kill(running.pid, SIGCONT);
 			continued = true;
 		}
 	});
 
+	EXPECT_GE(seen_stopped.count(), 0) << "the run was not stopped";
 	EXPECT_EQ(r.output(), whole_run());
 	EXPECT_EQ(exit_code(r), 52);
-	EXPECT_GE(r.ended, whole_run_at_least);
+	// Stopped mid-pause: the rest of that pause passes while it is stopped.
+	EXPECT_GE(r.ended, whole_run_at_least + stopped_for - milliseconds(200));
 }
+
+INSTANTIATE_TEST_SUITE_P(Mocktest, StopAndContinue, testing::Values(SIGSTOP, SIGTSTP),
+                         [](const testing::TestParamInfo<int> &info) {
+	                         return info.param == SIGSTOP ? "SIGSTOP" : "SIGTSTP";
+                         });
 
 TEST(Mocktest, AnInterruptOnATerminalLeavesWhatWasShown)
 {
@@ -175,19 +247,37 @@ TEST(Mocktest, AnInterruptOnATerminalLeavesWhatWasShown)
 	EXPECT_LT(r.ended, whole_run_at_least);
 }
 
-TEST(Mocktest, AnInterruptWhenRedirectedLosesWhatWasHeld)
+// A signal that ends a process ends the run at once, as it ends any
+// process; what a redirected run held is lost.
+class EndedBy : public testing::TestWithParam<int> {};
+
+TEST_P(EndedBy, ASignalMidRunWhenRedirectedLosesWhatWasHeld)
 {
-	bool interrupted = false;
+	const int sig = GetParam();
+	bool sent = false;
 	run r = start({mocktest}, output_to::file);
 	finish(r, [&](run &running) {
-		if (!interrupted && running.now() > milliseconds(1000)) {
-			kill(running.pid, SIGINT);
-			interrupted = true;
+		if (!sent && running.now() > milliseconds(1000)) {
+			kill(running.pid, sig);
+			sent = true;
 		}
 	});
 
-	EXPECT_EQ(exit_code(r), -SIGINT);
+	EXPECT_EQ(exit_code(r), -sig);
 	EXPECT_EQ(r.output(), "");
+	EXPECT_LT(r.ended, whole_run_at_least) << "the run went on";
 }
+
+INSTANTIATE_TEST_SUITE_P(Mocktest, EndedBy, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int> &info) {
+	                         switch (info.param) {
+	                         case SIGINT:
+		                         return "SIGINT";
+	                         case SIGTERM:
+		                         return "SIGTERM";
+	                         default:
+		                         return "SIGHUP";
+	                         }
+                         });
 
 } // namespace

@@ -1,13 +1,14 @@
 // mocktest on a terminal as strace sees it: the banner's write, then for
 // each dot one pause and one write, then the rest's writes with no pause
-// between them. What a reader of the terminal can only time, the trace
-// shows call by call: a pause too many, a sleep that fails and is made
-// good another way, a wait that spins, a print held back.
+// between them; and redirected, the pauses and then one write. What a reader of the terminal can
+// only time, the trace shows call by call: a pause too many, a sleep that fails and is made good
+// another way, a wait that spins, a print held back.
 #include "run.h"
 #include "texts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -108,8 +109,10 @@ std::string written(const call &c, std::string &why)
 }
 
 // Why waits, the calls made between two writes, are not one pause as the
-// program makes it; empty where they are. deadline holds the last deadline slept to, in ns.
-std::string pause_problem(const std::vector<call> &waits, pause_with how, long long &deadline)
+// program makes it; empty where they are. deadline holds the last deadline
+// slept to, in ns, and gaps gets the ns from the one before to it.
+std::string pause_problem(const std::vector<call> &waits, pause_with how, long long &deadline,
+                          std::vector<long long> &gaps)
 {
 	constexpr long long ns_per_s = 1000000000;
 	constexpr long long ns_per_ms = 1000000;
@@ -132,6 +135,8 @@ std::string pause_problem(const std::vector<call> &waits, pause_with how, long l
 		if (c.result != "0")
 			return "the sleep failed";
 		const long long after = s * ns_per_s + ns - deadline;
+		if (deadline != 0)
+			gaps.push_back(after);
 		deadline = s * ns_per_s + ns;
 		if (after < 200 * ns_per_ms)
 			return "a deadline only " + std::to_string(after) + " ns after the last";
@@ -171,44 +176,71 @@ void PrintTo(const traced_program &p, std::ostream *out)
 	*out << p.name;
 }
 
-class OnATerminalUnderStrace : public testing::TestWithParam<traced_program> {};
+// What strace saw of a run of program with its output where to puts it.
+struct traced_run {
+	run r;
+	std::vector<call> calls;
+	std::string end;        // how the process ended, as strace says
+	std::string complaints; // strace's own
+	bool untraceable = false;
+};
 
-TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtOnce)
+traced_run run_traced(const std::string &program, output_to to)
 {
+	traced_run t;
 	const std::string strace = STRACE_PATH;
-	if (strace.empty() || access(strace.c_str(), X_OK) != 0)
-		GTEST_SKIP() << "no strace";
 	char folder[] = "/tmp/mocktest-trace-XXXXXX";
-	ASSERT_NE(mkdtemp(folder), nullptr);
+	if (mkdtemp(folder) == nullptr) {
+		ADD_FAILURE() << "no folder for the trace";
+		return t;
+	}
 	const std::string trace = std::string(folder) + "/trace";
 	const std::string errors = std::string(folder) + "/errors";
 
-	// strace's own complaints go to a file, not to the terminal; a leak check
+	// strace's own complaints go to a file, not to the output; a leak check
 	// can't run under ptrace, so a sanitized build makes none.
-	run r = start({strace, "-o", trace, "-q", "-xx", "-s", "4096", "-e", "signal=none", "-e",
-	               traced_calls, GetParam().path},
-	              output_to::terminal, {"ASAN_OPTIONS=detect_leaks=0"}, [&errors] {
-		              const int fd =
-		                  open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		              dup2(fd, STDERR_FILENO);
-	              });
-	finish(r);
-	std::string end;
-	const std::vector<call> calls = read_trace(trace, end);
-	std::string complaints;
+	t.r = start({strace, "-o", trace, "-q", "-xx", "-s", "4096", "-e", "signal=none", "-e",
+	             traced_calls, program},
+	            to, {"ASAN_OPTIONS=detect_leaks=0"}, [&errors] {
+		            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		            dup2(fd, STDERR_FILENO);
+	            });
+	finish(t.r);
+	t.calls = read_trace(trace, t.end);
 	{
 		std::ifstream in(errors);
-		std::getline(in, complaints, '\0');
+		std::getline(in, t.complaints, '\0');
 	}
 	std::remove(trace.c_str());
 	std::remove(errors.c_str());
 	rmdir(folder);
-	if (exit_code(r) != 52 && calls.empty() && complaints.find("ptrace") != std::string::npos)
-		GTEST_SKIP() << "strace may not trace here: " << complaints;
+	t.untraceable = exit_code(t.r) != 52 && t.calls.empty() &&
+	                t.complaints.find("ptrace") != std::string::npos;
+	return t;
+}
+
+bool have_strace()
+{
+	const std::string strace = STRACE_PATH;
+	return !strace.empty() && access(strace.c_str(), X_OK) == 0;
+}
+
+class OnATerminalUnderStrace : public testing::TestWithParam<traced_program> {};
+
+TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtOnce)
+{
+	if (!have_strace())
+		GTEST_SKIP() << "no strace";
+	const traced_run t = run_traced(GetParam().path, output_to::terminal);
+	if (t.untraceable)
+		GTEST_SKIP() << "strace may not trace here: " << t.complaints;
+	const run &r = t.r;
+	const std::vector<call> &calls = t.calls;
+	const std::string &complaints = t.complaints;
 
 	EXPECT_EQ(exit_code(r), 52) << complaints;
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
-	EXPECT_EQ(end, "+++ exited with 52 +++");
+	EXPECT_EQ(t.end, "+++ exited with 52 +++");
 	ASSERT_FALSE(calls.empty()) << complaints;
 
 	std::size_t next = 0;
@@ -219,12 +251,13 @@ TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtO
 	std::size_t bad_pauses = 0;
 	std::string first_bad;
 	long long deadline = 0;
+	std::vector<long long> gaps;
 	for (int dot = 1; dot <= 100; ++dot) {
 		std::vector<call> waits;
 		while (next < calls.size() && calls[next].name.rfind("write", 0) != 0)
 			waits.push_back(calls[next++]);
 		ASSERT_LT(next, calls.size()) << "the trace ends before dot " << dot;
-		const std::string problem = pause_problem(waits, GetParam().pause, deadline);
+		const std::string problem = pause_problem(waits, GetParam().pause, deadline, gaps);
 		if (!problem.empty() && bad_pauses++ == 0) {
 			constexpr std::size_t shown = 6;
 			first_bad = "before dot " + std::to_string(dot) + ": " + problem;
@@ -241,6 +274,16 @@ TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtO
 		    << why;
 	}
 	EXPECT_EQ(bad_pauses, 0U) << "pauses not made as they should be; the first " << first_bad;
+	// Each deadline is 200 ms after the clock was read, which is a wake-up
+	// and a write after the deadline before: a little more than 200 ms, and
+	// much more only for a wake-up that a busy machine delays. A pause
+	// longer than it should be shows in every gap, the shortest too.
+	if (!gaps.empty()) {
+		constexpr long long ns_per_ms = 1000000;
+		const long long shortest = *std::min_element(gaps.begin(), gaps.end());
+		EXPECT_LT(shortest, 204 * ns_per_ms)
+		    << "ns: the shortest time from a deadline to the next; a pause is too long";
+	}
 
 	// The rest: the verdict, the sign-off and the credit, a write each, with
 	// no pause before them, between them or after them.
@@ -257,6 +300,45 @@ TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtO
 	EXPECT_EQ(rest, (std::vector<std::string>{verdict, sign_off, credit}))
 	    << "after the last dot, a write for each print";
 }
+
+// Redirected, the run is its pauses and then one write of all its text:
+// a reader of a file or a pipe can't tell one write from two made at once,
+// the trace can.
+class IntoAFileUnderStrace : public testing::TestWithParam<traced_program> {};
+
+TEST_P(IntoAFileUnderStrace, ThePausesThenOneWriteOfAllTheText)
+{
+	if (!have_strace())
+		GTEST_SKIP() << "no strace";
+	const traced_run t = run_traced(GetParam().path, output_to::file);
+	if (t.untraceable)
+		GTEST_SKIP() << "strace may not trace here: " << t.complaints;
+
+	EXPECT_EQ(exit_code(t.r), 52) << t.complaints;
+	EXPECT_EQ(t.r.output(), whole_run());
+	EXPECT_EQ(t.end, "+++ exited with 52 +++");
+	std::vector<std::string> writes;
+	std::size_t waits = 0;
+	std::string after_the_write;
+	for (const call &c : t.calls) {
+		if (c.name.rfind("write", 0) == 0 || c.name.rfind("pwrite", 0) == 0) {
+			std::string why;
+			writes.push_back(written(c, why) + why);
+		} else if (writes.empty()) {
+			++waits;
+		} else {
+			after_the_write += "\n  " + c.line;
+		}
+	}
+	EXPECT_EQ(writes, std::vector<std::string>{whole_run()}) << "one write of the whole text";
+	EXPECT_GE(waits, 100U) << "calls that wait, before the write";
+	EXPECT_TRUE(after_the_write.empty()) << "after the write, yet:" << after_the_write;
+}
+
+INSTANTIATE_TEST_SUITE_P(, IntoAFileUnderStrace, testing::ValuesIn(programs),
+                         [](const testing::TestParamInfo<traced_program> &info) {
+	                         return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(, OnATerminalUnderStrace, testing::ValuesIn(programs),
                          [](const testing::TestParamInfo<traced_program> &info) {

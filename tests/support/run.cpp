@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -179,7 +180,7 @@ void finish(run &r, const std::function<void(run &)> &on_tick)
 		if (!ended) {
 			if (on_tick)
 				on_tick(r);
-			if (waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
+			if (wait4(r.pid, &r.status, WNOHANG, &r.usage) == r.pid) {
 				ended = true;
 				r.ended = r.now();
 			} else if (r.now() > give_up_after) {
@@ -196,6 +197,14 @@ void finish(run &r, const std::function<void(run &)> &on_tick)
 	if (r.file >= 0)
 		close(r.file);
 	r.reader = r.file = -1;
+}
+
+milliseconds cpu_time(const run &r)
+{
+	const auto us = [](const timeval &t) {
+		return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
+	};
+	return milliseconds((us(r.usage.ru_utime) + us(r.usage.ru_stime)) / 1000);
 }
 
 int exit_code(const run &r)
@@ -308,18 +317,11 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 
 namespace {
 
-// Installs a seccomp filter on this process and what it execs: pick looks
-// at a system call and either allows it or jumps past its own end, to the
-// refusal with error.
-bool install_refusal(int error, std::initializer_list<sock_filter> pick)
+// Installs a seccomp filter on this process and what it execs: for the
+// system calls of the architecture arch, pick looks at a system call and
+// either allows it or jumps past its own end, to the refusal with error.
+bool install_refusal(int error, std::uint32_t arch, std::initializer_list<sock_filter> pick)
 {
-#if defined(__x86_64__)
-	constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-	constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
-#else
-	constexpr std::uint32_t arch = 0;
-#endif
 	if (arch == 0)
 		return false;
 	std::vector<sock_filter> program{
@@ -337,11 +339,20 @@ bool install_refusal(int error, std::initializer_list<sock_filter> pick)
 	       prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0UL, 0UL) == 0;
 }
 
+// This machine's own system calls.
+#if defined(__x86_64__)
+constexpr std::uint32_t this_arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t this_arch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t this_arch = 0;
+#endif
+
 } // namespace
 
 bool refuse_sleeps(int error)
 {
-	return install_refusal(error,
+	return install_refusal(error, this_arch,
 	                       {
 	                           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
 	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clock_nanosleep, 2, 0),
@@ -350,17 +361,45 @@ bool refuse_sleeps(int error)
 	                       });
 }
 
+bool refuse_polls(int error)
+{
+	return install_refusal(error, this_arch,
+	                       {
+	                           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_poll, 2, 0),
+	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ppoll, 1, 0),
+	                           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	                       });
+}
+
 bool refuse_writes_to_stdout(int error)
 {
 	return install_refusal(
-	    error, {
-	               BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-	               BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
-	               BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-	               // The low half of the first argument, the descriptor, on
-	               // these little-endian machines.
-	               BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-	               BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
-	               BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-	           });
+	    error, this_arch,
+	    {
+	        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+	        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
+	        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	        // The low half of the first argument, the descriptor, on these
+	        // little-endian machines.
+	        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+	        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
+	        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	    });
+}
+
+bool refuse_32bit_time64_calls(int error)
+{
+	// i386's calls with 64-bit times, from clock_gettime64 (403) to
+	// sched_rr_get_interval_time64 (423), as an old kernel lacks them.
+	constexpr std::uint32_t first = 403;
+	constexpr std::uint32_t last = 423;
+	return install_refusal(error, AUDIT_ARCH_I386,
+	                       {
+	                           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+	                           BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, first, 1, 0),
+	                           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	                           BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, last, 0, 1),
+	                           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	                       });
 }

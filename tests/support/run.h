@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct run {
 	milliseconds read_from{}; // the output is left unread until then
 	int status = 0;           // as waitpid reports it
 	milliseconds ended{};     // when the child was seen to end
+	rusage usage{};           // the child's, once it has ended
 
 	std::string output() const;
 	milliseconds now() const;
@@ -48,6 +50,9 @@ run start(const std::vector<std::string> &argv, output_to to,
 // Records output until the child has ended and its output has drained.
 // on_tick is called often meanwhile, to act on the child mid-run.
 void finish(run &r, const std::function<void(run &)> &on_tick = {});
+
+// The processor time, user and system, of the child that has ended.
+milliseconds cpu_time(const run &r);
 
 // The exit status, or minus the number of the signal that ended the child.
 int exit_code(const run &r);
@@ -71,6 +76,15 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 // Makes clock_nanosleep and nanosleep fail with error from now on, for this
 // process and what it execs. Returns false where that can't be done.
 bool refuse_sleeps(int error);
+
+// Makes poll and ppoll fail with error from now on, for this process and
+// what it execs. Returns false where that can't be done.
+bool refuse_polls(int error);
+
+// Makes the system calls with 64-bit times of a 32-bit x86 program fail
+// with error from now on, for what this process execs, as on a kernel that
+// lacks them. Returns false where that can't be done.
+bool refuse_32bit_time64_calls(int error);
 
 // Makes each write to standard output fail with error from now on, for this
 // process and what it execs. Returns false where that can't be done.

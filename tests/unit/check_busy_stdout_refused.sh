@@ -1,7 +1,7 @@
 #!/bin/sh
 # A standard output whose first writes strace refuses as busy (EAGAIN),
-# while poll calls it ready: the writer tries again until a write takes
-# the bytes, and nothing is lost.
+# while poll calls it ready, or while poll itself is refused: the writer
+# tries again until a write takes the bytes, and nothing is lost.
 # Usage: check_busy_stdout_refused.sh PRINT_RUN
 . "$(dirname "$0")/../support/check.sh"
 print_run=$1
@@ -10,12 +10,20 @@ strace -o /dev/null true 2>/dev/null || skip "strace can't trace here"
 # What it writes where nothing is refused: the run's 313 bytes.
 "$print_run" >"$tmp/expected" || true
 [ "$(stat -c %s "$tmp/expected")" -eq 313 ] || fail "$print_run does not print the run's 313 bytes"
-code=0
-# A sanitized build's leak check can't work under ptrace.
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o "$tmp/trace" -e trace=write -e inject=write:error=EAGAIN:when=1..3 \
-	"$print_run" >"$tmp/out" || code=$?
-cat "$tmp/trace"
-[ "$(grep -c '(INJECTED)$' "$tmp/trace")" -eq 3 ] || fail "strace should have refused 3 writes"
-cmp "$tmp/expected" "$tmp/out" || fail "bytes were lost"
-[ $code -eq 52 ] || fail "exit status $code, not 52"
+for refused in "" poll,ppoll; do
+	what="poll working"
+	[ -z "$refused" ] || what="poll refused"
+	calls=write${refused:+,$refused}
+	code=0
+	# A sanitized build's leak check can't work under ptrace.
+	# shellcheck disable=SC2086
+	ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o "$tmp/trace" \
+		-e trace=$calls -e inject=write:error=EAGAIN:when=1..3 \
+		${refused:+-e inject=$refused:error=ENOSYS} "$print_run" >"$tmp/out" || code=$?
+	cat "$tmp/trace"
+	[ "$(grep -c '^write(.*(INJECTED)$' "$tmp/trace")" -eq 3 ] ||
+		fail "$what: strace should have refused 3 writes"
+	cmp "$tmp/expected" "$tmp/out" || fail "$what: bytes were lost"
+	[ $code -eq 52 ] || fail "$what: exit status $code, not 52"
+done
 exit $status

@@ -1,10 +1,15 @@
 #!/bin/sh
 # Builds the POSIX platform for 32-bit Linux without 64-bit time asked for,
 # and checks that its pause lasts where the monotonic clock is past 2^31 s:
-# in a time namespace that sets it there.
-# Usage: check_late_clock_32bit.sh SOURCE_DIR
+# in a time namespace that sets it there. Then runs the whole program, so
+# built, where the kernel lacks the calls with 64-bit times and the clock
+# crosses 2^31 s mid-run: the C library's 32-bit clock then wraps to
+# -2^31, and the run must still end in its time, its text whole.
+# Usage: check_late_clock_32bit.sh SOURCE_DIR TIME64_REFUSED PRINT_RUN
 . "$(dirname "$0")/../support/check.sh"
 src=$1
+time64_refused=$2
+print_run=$3
 need i686-linux-gnu-g++ g++-i686-linux-gnu
 need unshare util-linux
 late="unshare --time --fork --monotonic=2147483647"
@@ -32,4 +37,46 @@ timeout 30 $late $run "$checker" || code=$?
 [ $code -ne 124 ] || fail "the pause never ended"
 [ $code -eq 0 ] || fail "the pause didn't last 200 ms (status $code)"
 [ $status -ne 0 ] || echo "the pause lasts with the monotonic clock past 2^31 s in a 32-bit build"
+
+# The whole run, as built and as built without clock_nanosleep, reading the
+# clock as the C library does where the vDSO has none of 64 bits, so that
+# the refusal reaches it. A seccomp filter can't reach a program under qemu.
+[ -z "$run" ] || skip "the run with the 64-bit time calls refused needs 32-bit programs to run here"
+"$print_run" >"$tmp/expected" || true
+# shellcheck disable=SC2086
+i686-linux-gnu-g++ $flags -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64 -c -o "$tmp/old_kernel_clock.o" \
+	"$src/tests/unit/old_kernel_clock.cpp"
+for variant in native fallback; do
+	define=""
+	[ $variant = native ] || define=-DNO_CLOCK_NANOSLEEP
+	# shellcheck disable=SC2086
+	i686-linux-gnu-g++ $flags $define -I "$src/src" -static -o "$tmp/mocktest_$variant" \
+		"$src/src/main.cpp" "$src/src/console_writer.cpp" "$src/src/platform_posix.cpp" \
+		"$tmp/old_kernel_clock.o"
+done
+# The clock at 2^31 s less 4 at the start: it wraps four seconds in.
+offset=$((2147483648 - 4 - $("$time64_refused")))
+for variant in native fallback; do
+	(
+		start=$(date +%s%N)
+		code=0
+		timeout 45 unshare --time --fork --monotonic=$offset "$time64_refused" \
+			"$tmp/mocktest_$variant" >"$tmp/out_$variant" || code=$?
+		echo "$code $((($(date +%s%N) - start) / 1000000))" >"$tmp/end_$variant"
+	) &
+done
+wait
+for variant in native fallback; do
+	read -r code ms <"$tmp/end_$variant"
+	echo "$variant: status $code after $ms ms"
+	[ "$code" -ne 77 ] || skip "no seccomp filter here"
+	[ "$code" -ne 124 ] || fail "$variant: the run never ended"
+	[ "$code" -eq 52 ] || fail "$variant: exit status $code, not 52"
+	cmp -s "$tmp/expected" "$tmp/out_$variant" || fail "$variant: the text is not the run's"
+	# At least 100 pauses of 200 ms; one that the wrap blurs may be longer,
+	# but not by more than a pause.
+	[ "$ms" -ge 20000 ] || fail "$variant: a run of $ms ms, shorter than 20 s"
+	[ "$ms" -lt 25000 ] || fail "$variant: a run of $ms ms, far longer than 20 s"
+done
+[ $status -ne 0 ] || echo "the runs end in their time with the 32-bit clock wrapping mid-run"
 exit $status

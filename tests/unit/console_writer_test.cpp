@@ -219,7 +219,8 @@ std::vector<unsigned> pauses_for(int busy)
 // again. Tried again at once it would be tried without end at full speed;
 // instead the writer pauses before each such try, longer each time up to a
 // cap, and starts over once a write takes something. Busy only once, it is
-// tried again without a pause.
+// tried again without a pause. Where the wait itself fails (a sandbox that
+// refuses poll), the same pauses stand in for it, and nothing is lost.
 TEST(ConsoleWriter, ABusyStandardOutputThatTheWaitCallsReadyIsTriedAgainAfterGrowingPauses)
 {
 	const struct {
@@ -227,18 +228,24 @@ TEST(ConsoleWriter, ABusyStandardOutputThatTheWaitCallsReadyIsTriedAgainAfterGro
 		int busy_spells;
 		long accept;
 		int writes; // each after a spell of busy_spells
-	} cases[] = {{false, 1, 1L << 30, 1}, {false, 2, 1L << 30, 1},   {false, 3, 1L << 30, 1},
-	             {false, 9, 1L << 30, 1}, {false, 500, 1L << 30, 1}, {false, 3, 100, 4},
-	             {true, 3, 1L << 30, 104}};
+		bool wait_works;
+	} cases[] = {{false, 1, 1L << 30, 1, true},   {false, 2, 1L << 30, 1, true},
+	             {false, 3, 1L << 30, 1, true},   {false, 9, 1L << 30, 1, true},
+	             {false, 500, 1L << 30, 1, true}, {false, 3, 100, 4, true},
+	             {true, 3, 1L << 30, 104, true},  {false, 1, 1L << 30, 1, false},
+	             {false, 3, 1L << 30, 1, false},  {false, 500, 1L << 30, 1, false},
+	             {false, 3, 100, 4, false},       {true, 3, 1L << 30, 104, false}};
 	for (const auto &c : cases) {
 		open_as(c.char_device, "\n", c.busy_spells);
 		fake.accept = c.accept;
+		fake.wait_works = c.wait_works;
 		for (const auto &p : run_prints())
 			EXPECT_EQ(console_print(p.c_str()), static_cast<int>(p.size()));
 		console_close();
 		const std::string what = "char device " + std::to_string(c.char_device) +
 		                         ", busy " + std::to_string(c.busy_spells) +
-		                         " times, writes of " + std::to_string(c.accept);
+		                         " times, writes of " + std::to_string(c.accept) +
+		                         (c.wait_works ? "" : ", the wait failing");
 		std::vector<unsigned> pauses;
 		for (int w = 0; w < c.writes; ++w) {
 			const auto spell = pauses_for(c.busy_spells);
@@ -249,32 +256,6 @@ TEST(ConsoleWriter, ABusyStandardOutputThatTheWaitCallsReadyIsTriedAgainAfterGro
 		EXPECT_EQ(static_cast<int>(fake.writes.size()), c.writes) << what;
 		EXPECT_EQ(fake.waits, fake.busy_answers) << what;
 		EXPECT_EQ(fake.writes_while_busy, 0) << what;
-	}
-}
-
-// When the wait itself fails, the write has failed: silently, as any other.
-TEST(ConsoleWriter, ABusyStandardOutputThatCantBeWaitedForFails)
-{
-	const std::string long_message(5000, 'x');
-	const struct {
-		bool char_device;
-		std::string message;
-		int result;
-	} cases[] = {{true, credit, 52}, {true, long_message, -1}, {false, long_message, -1}};
-	for (const auto &c : cases) {
-		open_as(c.char_device, "\n", 1);
-		fake.wait_works = false;
-		EXPECT_EQ(console_print(c.message.c_str()), c.result) << c.message.size();
-		console_close();
-		EXPECT_TRUE(fake.writes.empty());
-		EXPECT_EQ(fake.waits, 1) << "the writer must not go on once the wait fails";
-
-		fake.wait_works = true;
-		fake.busy_spells = 0;
-		fake.busy_left = 0;
-		EXPECT_EQ(console_print("ok\n"), 3);
-		console_close();
-		EXPECT_EQ(fake_output(), "ok\n");
 	}
 }
 

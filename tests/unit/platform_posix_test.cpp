@@ -22,6 +22,13 @@
 #include <thread>
 #include <unistd.h>
 
+// Every poll and every read of the clock of the process is counted on its
+// way to the C library's: the platform's, in platform_posix.cpp, come here,
+// as this program defines its own (at the end of this file). This file
+// leaves <poll.h> out, which may define poll inline.
+struct pollfd;
+extern "C" int poll(pollfd *fds, unsigned long count, int timeout);
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -45,6 +52,9 @@ TEST(Sleep, LastsAtLeastTheTimeAsked)
 
 volatile std::sig_atomic_t alarms;
 
+// However busy the machine, a timer every 30 ms goes off at least once in a
+// pause of 200 ms; if the process isn't run meanwhile, its alarms merge
+// into one, so no more than one is counted on.
 TEST(Sleep, ASignalThatWakesItDoesNotShortenThePause)
 {
 	struct sigaction action {};
@@ -52,6 +62,7 @@ TEST(Sleep, ASignalThatWakesItDoesNotShortenThePause)
 	sigemptyset(&action.sa_mask);
 	action.sa_flags = 0; // no SA_RESTART: the sleep is woken with EINTR
 	ASSERT_EQ(sigaction(SIGALRM, &action, nullptr), 0);
+	alarms = 0;
 	itimerval every_30ms{{0, 30000}, {0, 30000}};
 	ASSERT_EQ(setitimer(ITIMER_REAL, &every_30ms, nullptr), 0);
 
@@ -59,62 +70,85 @@ TEST(Sleep, ASignalThatWakesItDoesNotShortenThePause)
 
 	itimerval off{};
 	setitimer(ITIMER_REAL, &off, nullptr);
-	EXPECT_GE(alarms, 3) << "the signal should have woken the sleep";
+	EXPECT_GE(alarms, 1) << "the signal should have woken the sleep";
 	EXPECT_GE(slept.count(), 200);
 }
 
-// The polls made since it was last set to 0; see poll below.
+// The polls and the clock reads made since they were last set to 0; see
+// poll and clock_gettime below.
 std::atomic<int> polls_made{0};
+std::atomic<int> clock_reads{0};
 
-double cpu_seconds()
+// A sandbox may refuse the sleeps, poll, or both. Where a way to wait is
+// left, each pause still lasts; where none is, it ends; either way it is
+// made of a handful of calls, never a spin. A spin shows in the calls it
+// makes over and over (polls that come back at once, such as a wait rounded
+// down to 0 ms for the last fraction of a millisecond, or reads of the
+// clock until the deadline), which no load on the machine adds to. Tried in
+// a child, whose calls are refused for real.
+TEST(Sleep, WhereTheSleepOrPollIsRefusedItLastsWhileItCanAndNeverSpins)
 {
-	timespec t{};
-	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// Where a sandbox refuses clock_nanosleep, the pause is still whole, and
-// still a sleep rather than a busy loop: a handful of polls, each for what
-// is left rounded up to whole milliseconds, and hardly any CPU. A wait
-// rounded down comes back at once for the last fraction of a millisecond,
-// over and over: a spin of most of a millisecond a pause, so it is
-// timed over many short pauses. Tried in a child, whose sleeps are refused
-// for real.
-TEST(Sleep, WhereTheSleepIsRefusedItStillLastsAndDoesNotSpin)
-{
-	enum { slept = 0, too_short, polled_too_often, spun, not_refused, no_filter };
+	enum {
+		slept = 0,
+		too_short,
+		polled_too_often,
+		read_the_clock_too_often,
+		not_refused,
+		no_filter
+	};
 	constexpr int pauses = 20;
 	constexpr int polls_a_pause_at_most = 3;
-	// A pause costs 20 to 40 us of CPU here; a spin 900.
-	constexpr double cpu_a_pause_at_most = 0.0002;
-	for (const int error : {ENOSYS, EPERM}) {
+	// One as the pause starts, one after each poll.
+	constexpr int clock_reads_a_pause_at_most = polls_a_pause_at_most + 1;
+	const struct {
+		const char *what;
+		bool sleeps_refused;
+		bool polls_refused;
+		int error;
+		bool lasts; // there is still a way to wait
+	} cases[] = {
+	    {"the sleeps refused, ENOSYS", true, false, ENOSYS, true},
+	    {"the sleeps refused, EPERM", true, false, EPERM, true},
+	    {"poll and ppoll refused", false, true, ENOSYS, true},
+	    {"the sleeps, poll and ppoll refused", true, true, ENOSYS, false},
+	};
+	for (const auto &c : cases) {
 		const pid_t child = fork();
 		ASSERT_GE(child, 0);
 		if (child == 0) {
-			if (!refuse_sleeps(error))
+			if ((c.sleeps_refused && !refuse_sleeps(c.error)) ||
+			    (c.polls_refused && !refuse_polls(c.error)))
 				_exit(no_filter);
 			const timespec tick{0, 1000000};
-			if (clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, nullptr) != error)
+			if (c.sleeps_refused &&
+			    clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, nullptr) != c.error)
 				_exit(not_refused);
-			const double cpu_before = cpu_seconds();
+			if (c.polls_refused && (poll(nullptr, 0, 0) == 0 || errno != c.error))
+				_exit(not_refused);
 			for (int pause = 0; pause < pauses; ++pause) {
+				const auto start = steady_clock::now();
 				polls_made = 0;
-				if (timed_sleep(10) < milliseconds(10))
+				clock_reads = 0;
+				sleep_ms(10);
+				const int polls = polls_made;
+				const int reads = clock_reads;
+				if (c.lasts && steady_clock::now() - start < milliseconds(10))
 					_exit(too_short);
-				if (polls_made > polls_a_pause_at_most)
+				if (polls > polls_a_pause_at_most)
 					_exit(polled_too_often);
+				if (reads > clock_reads_a_pause_at_most)
+					_exit(read_the_clock_too_often);
 			}
-			_exit(cpu_seconds() - cpu_before > pauses * cpu_a_pause_at_most ? spun
-			                                                                : slept);
+			_exit(slept);
 		}
 		int status = 0;
 		ASSERT_EQ(waitpid(child, &status, 0), child);
 		ASSERT_TRUE(WIFEXITED(status));
 		if (WEXITSTATUS(status) == no_filter)
 			GTEST_SKIP() << "no seccomp filter here";
-		const char *what[] = {"slept", "too short", "polled too often", "spun",
-		                      "not refused"};
-		EXPECT_EQ(std::string(what[WEXITSTATUS(status)]), "slept") << "error " << error;
+		const char *what[] = {"slept", "too short", "polled too often",
+		                      "read the clock too often", "not refused"};
+		EXPECT_EQ(std::string(what[WEXITSTATUS(status)]), "slept") << c.what;
 	}
 }
 
@@ -229,7 +263,8 @@ TEST(StdoutOpen, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
 volatile std::sig_atomic_t wait_alarms;
 
 // A full non-blocking pipe is busy, not failing; the wait for it lasts until
-// the reader takes something, however often a signal interrupts it.
+// the reader takes something, however often a signal interrupts it, and is
+// one poll a signal.
 TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 {
 	int pipe_ends[2];
@@ -249,6 +284,8 @@ TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 	itimerval every_30ms{{0, 30000}, {0, 30000}};
 	setitimer(ITIMER_REAL, &every_30ms, nullptr);
 	const auto start = steady_clock::now();
+	wait_alarms = 0;
+	polls_made = 0;
 	std::thread reader([&] {
 		std::this_thread::sleep_for(milliseconds(300));
 		std::string drained(65536, '\0');
@@ -256,6 +293,7 @@ TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 		}
 	});
 	const bool waited = stdout_wait();
+	const int polls = polls_made;
 	const auto waited_for =
 	    std::chrono::duration_cast<milliseconds>(steady_clock::now() - start).count();
 	itimerval off{};
@@ -270,20 +308,28 @@ TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 	EXPECT_EQ(busy, stdout_busy);
 	EXPECT_TRUE(waited);
 	EXPECT_GE(waited_for, 300) << "the wait must last until the pipe is read";
-	EXPECT_GE(wait_alarms, 3) << "the signal should have interrupted the wait";
+	EXPECT_GE(wait_alarms, 1) << "the signal should have interrupted the wait";
+	// One poll, and one more for each time a signal interrupts it; polls
+	// that come back at once, over and over, are a spin.
+	EXPECT_LE(polls, wait_alarms + 1) << "polls in the wait";
 	EXPECT_EQ(written, 1);
 }
 
 } // namespace
 
-// Every poll of the process is counted on its way to the C library's: the
-// platform's, in platform_posix.cpp, come here, as this program defines its
-// own. (This file leaves <poll.h> out, which may define poll inline.)
-struct pollfd;
 extern "C" int poll(pollfd *fds, unsigned long count, int timeout)
 {
 	using poll_function = int (*)(pollfd *, unsigned long, int);
 	static const auto real = reinterpret_cast<poll_function>(dlsym(RTLD_NEXT, "poll"));
 	++polls_made;
 	return real(fds, count, timeout);
+}
+
+extern "C" int clock_gettime(clockid_t clock, timespec *time) noexcept
+{
+	using clock_function = int (*)(clockid_t, timespec *);
+	static const auto real =
+	    reinterpret_cast<clock_function>(dlsym(RTLD_NEXT, "clock_gettime"));
+	++clock_reads;
+	return real(clock, time);
 }
