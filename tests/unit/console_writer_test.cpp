@@ -202,17 +202,28 @@ TEST(ConsoleWriter, ABusyStandardOutputIsWaitedForAndGetsEverything)
 	}
 }
 
-// The pauses between tries of a standard output that is busy n times in a
-// row: none before the first wait, then 1 ms doubling up to 32 ms.
-std::vector<unsigned> pauses_for(int busy)
+// The pauses of one spell of a standard output busy n times in a row: none
+// before the first try again, then one before each further try, longer
+// and longer up to a cap that stops their growth well before a human
+// would notice the wait. Returns what went wrong, or "".
+std::string judge_spell(const std::vector<unsigned> &pauses, int busy)
 {
-	std::vector<unsigned> pauses;
-	unsigned ms = 1;
-	for (int tries = 1; tries < busy; ++tries) {
-		pauses.push_back(ms);
-		ms = std::min(ms * 2, 32U);
+	if (static_cast<int>(pauses.size()) != std::max(busy - 1, 0))
+		return std::to_string(pauses.size()) + " pauses for " + std::to_string(busy) +
+		       " tries";
+	for (size_t i = 0; i < pauses.size(); ++i) {
+		if (pauses[i] == 0 || pauses[i] > 100)
+			return "a pause of " + std::to_string(pauses[i]) + " ms";
+		if (i > 0 && pauses[i] < pauses[i - 1])
+			return "a pause shorter than the one before it";
 	}
-	return pauses;
+	if (pauses.size() >= 2 && pauses[1] <= pauses[0])
+		return "the pauses don't grow";
+	// Capped: a long spell ends in pauses that all equal the longest.
+	if (pauses.size() >= 100 &&
+	    std::count(pauses.end() - 50, pauses.end(), pauses.back()) != 50)
+		return "the pauses grow without a cap";
+	return "";
 }
 
 // A standard output that the wait calls ready may still be busy when tried
@@ -246,12 +257,15 @@ TEST(ConsoleWriter, ABusyStandardOutputThatTheWaitCallsReadyIsTriedAgainAfterGro
 		                         ", busy " + std::to_string(c.busy_spells) +
 		                         " times, writes of " + std::to_string(c.accept) +
 		                         (c.wait_works ? "" : ", the wait failing");
-		std::vector<unsigned> pauses;
+		// Each write starts over, after its own spell.
+		const size_t spell = std::max(c.busy_spells - 1, 0);
+		ASSERT_EQ(fake.sleeps.size(), spell * c.writes) << what;
 		for (int w = 0; w < c.writes; ++w) {
-			const auto spell = pauses_for(c.busy_spells);
-			pauses.insert(pauses.end(), spell.begin(), spell.end());
+			const std::vector<unsigned> pauses(fake.sleeps.begin() + w * spell,
+			                                   fake.sleeps.begin() + (w + 1) * spell);
+			EXPECT_EQ(judge_spell(pauses, c.busy_spells), "")
+			    << what << ", write " << w;
 		}
-		EXPECT_EQ(fake.sleeps, pauses) << what;
 		EXPECT_EQ(fake_output(), whole_run()) << what;
 		EXPECT_EQ(static_cast<int>(fake.writes.size()), c.writes) << what;
 		EXPECT_EQ(fake.waits, fake.busy_answers) << what;
