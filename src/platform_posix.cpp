@@ -1,13 +1,7 @@
 // Large files are files even on 32-bit systems: without 64-bit offsets,
 // fstat fails on a standard output past 2 GiB. And without a 64-bit time_t
 // the monotonic clock can't be read once it is past 2^31 s (in a time
-// namespace, say).
-#ifndef _FILE_OFFSET_BITS
-#define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-#endif
-#ifndef _TIME_BITS
-#define _TIME_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-#endif
+// namespace, say). CMakeLists.txt asks for both, in every build.
 
 #include "platform.h"
 

@@ -11,11 +11,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=(cmake ninja-build g++)
-native=(libgtest-dev dpkg-dev groff-base man-db strace)
+native=(libgtest-dev dpkg-dev blhc groff-base man-db strace)
 # The other systems' compilers, Debian architectures and C libraries come
 # from the table of targets below.
 suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:i386 libxml2-utils
-	zip unzip gnupg)
+	icoutils zip unzip gnupg)
 ci=(clang clang-format clang-tidy cppcheck shellcheck pbuilder)
 
 level=${1:-suite}

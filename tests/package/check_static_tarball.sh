@@ -3,9 +3,9 @@
 # release's tarball of the static program for the target NAME holds, in
 # one folder, exactly the program, its man page and its licence, owned by
 # root, dated by the newest entry of the release notes. The program is for
-# TRIPLE, loads nothing (check_static.sh, KIND), is stripped, and runs to
-# its end with the whole text and the status 52: natively where RUNNER is
-# -, else under the qemu program RUNNER.
+# TRIPLE, loads nothing and is hardened (check_linux_program.sh, KIND), is
+# stripped, and runs to its end with the whole text and the status 52:
+# natively where RUNNER is -, else under the qemu program RUNNER.
 . "$(dirname "$0")/../support/check.sh"
 [ $# -eq 6 ] || { echo "usage: check_static_tarball.sh TARBALL NAME KIND TRIPLE RUNNER SOURCE"; exit 2; }
 tarball=$1 name=$2 kind=$3 triple=$4 runner=$5 source=$6
@@ -36,7 +36,7 @@ th=$(sed -n '/^\.TH /p' "$unpacked/mocktest.1")
 [ "$th" = ".TH MOCKTEST 1 $day \"mocktest $version\" \"User Commands\"" ] ||
 	fail "mocktest.1 is not the man page: its title is $th"
 
-sh "$(dirname "$0")/check_static.sh" "$unpacked" "$kind" "$triple" || status=1
+sh "$(dirname "$0")/check_linux_program.sh" "$unpacked" "$kind" "$triple" || status=1
 sections=$(LC_ALL=C readelf -S -W "$unpacked/mocktest") || exit 1
 ! echo "$sections" | grep -Eq ' \.(symtab|debug_[a-z]+) ' || fail "the program is not stripped"
 

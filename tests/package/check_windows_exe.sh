@@ -1,8 +1,9 @@
 #!/bin/sh
 # check_windows_exe.sh TRIPLE BUILD: the mocktest.exe of the build in BUILD is
 # a Windows console program for TRIPLE (x86_64-w64-mingw32 or
-# i686-w64-mingw32) that needs no DLL beyond those Windows itself has. An
-# empty BUILD: no cross compiler.
+# i686-w64-mingw32) that needs no DLL beyond those Windows itself has, as
+# shipped: stripped, and with no link time in its header, so that the same
+# source makes the same exe. An empty BUILD: no cross compiler.
 . "$(dirname "$0")/../support/check.sh"
 triple=$1 build=$2
 [ -n "$build" ] || skip "no $triple-g++"
@@ -12,7 +13,7 @@ x86_64-*) format=pei-x86-64 ;;
 i686-*) format=pei-i386 ;;
 *) echo "unknown target $triple"; exit 2 ;;
 esac
-dump=$("$triple-objdump" -p "$exe") || exit 1
+dump=$(TZ=UTC "$triple-objdump" -p "$exe") || exit 1
 echo "$dump" | grep -q "file format $format\$" || { echo "$exe: not $format"; status=1; }
 echo "$dump" | grep -q 'Subsystem.*(Windows CUI)' || { echo "$exe: not a console program"; status=1; }
 echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | while read -r dll; do
@@ -21,4 +22,8 @@ echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | while read -r dll; do
 	*) echo "$exe: needs $dll, which Windows does not have"; exit 1 ;;
 	esac
 done || status=1
+# objdump writes the header's time stamp as a date: 0 is the epoch.
+echo "$dump" | grep -q '^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970$' ||
+	fail "$exe: a link time in its header: $(echo "$dump" | grep '^Time/Date')"
+"$triple-objdump" -t "$exe" | grep -q '^no symbols$' || fail "$exe: not stripped, it has a symbol table"
 exit $status

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Builds the POSIX platform for 32-bit Linux without 64-bit file offsets
-# asked for, and checks that a standard output past 2 GiB is a file there.
-# Usage: check_large_file_32bit.sh SOURCE_DIR BUILD_DIR
+# Builds the POSIX platform for 32-bit Linux with the build's defines, and
+# checks that a standard output past 2 GiB is a file there.
+# Usage: CPPFLAGS=DEFINES check_large_file_32bit.sh SOURCE_DIR BUILD_DIR
 . "$(dirname "$0")/../support/check.sh"
 src=$1
 build=$2
 need i686-linux-gnu-g++ g++-i686-linux-gnu
 checker=$tmp/large_file_check_i686
-i686-linux-gnu-g++ -std=c++17 -O2 -Wall -Wextra -static -I "$src/src" -o "$checker" \
+# shellcheck disable=SC2086
+i686-linux-gnu-g++ $CPPFLAGS -std=c++17 -O2 -Wall -Wextra -static -I "$src/src" -o "$checker" \
 	"$src/tests/unit/large_file_check.cpp" "$src/src/platform_posix.cpp"
 # On /dev/null the checker runs and ends with 1; any other status means that
 # this kernel doesn't run 32-bit programs, and qemu may.

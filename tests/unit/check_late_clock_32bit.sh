@@ -1,11 +1,11 @@
 #!/bin/sh
-# Builds the POSIX platform for 32-bit Linux without 64-bit time asked for,
-# and checks that its pause lasts where the monotonic clock is past 2^31 s:
-# in a time namespace that sets it there. Then runs the whole program, so
+# Builds the POSIX platform for 32-bit Linux with the build's defines, and
+# checks that its pause lasts where the monotonic clock is past 2^31 s: in
+# a time namespace that sets it there. Then runs the whole program, so
 # built, where the kernel lacks the calls with 64-bit times and the clock
 # crosses 2^31 s mid-run: the C library's 32-bit clock then wraps to
 # -2^31, and the run must still end in its time, its text whole.
-# Usage: check_late_clock_32bit.sh SOURCE_DIR TIME64_REFUSED PRINT_RUN
+# Usage: CPPFLAGS=DEFINES check_late_clock_32bit.sh SOURCE_DIR TIME64_REFUSED PRINT_RUN
 . "$(dirname "$0")/../support/check.sh"
 src=$1
 time64_refused=$2
@@ -16,13 +16,13 @@ late="unshare --time --fork --monotonic=2147483647"
 $late true 2>/dev/null ||
 	skip "can't make a time namespace here: unshare --time needs root and a kernel with time namespaces"
 checker=$tmp/late_clock_check_i686
-flags="-std=c++17 -O2 -Wall -Wextra -Wpedantic"
+flags="$CPPFLAGS -std=c++17 -O2 -Wall -Wextra -Wpedantic"
 # shellcheck disable=SC2086
 i686-linux-gnu-g++ $flags -I "$src/src" -c -o "$tmp/platform_posix.o" "$src/src/platform_posix.cpp"
 # shellcheck disable=SC2086
 i686-linux-gnu-g++ $flags -I "$src/src" -static -o "$checker" \
 	"$src/tests/unit/late_clock_check.cpp" "$tmp/platform_posix.o"
-# The platform asks for the C library's 64-bit time calls itself.
+# So built, the platform asks for the C library's 64-bit time calls.
 i686-linux-gnu-nm -u "$tmp/platform_posix.o" | grep -qw __clock_gettime64 ||
 	fail "platform_posix.cpp reads the clock with a 32-bit time_t"
 # Where this kernel doesn't run 32-bit programs, qemu may.
@@ -44,8 +44,7 @@ timeout 30 $late $run "$checker" || code=$?
 [ -z "$run" ] || skip "the run with the 64-bit time calls refused needs 32-bit programs to run here"
 "$print_run" >"$tmp/expected" || true
 # shellcheck disable=SC2086
-i686-linux-gnu-g++ $flags -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64 -c -o "$tmp/old_kernel_clock.o" \
-	"$src/tests/unit/old_kernel_clock.cpp"
+i686-linux-gnu-g++ $flags -c -o "$tmp/old_kernel_clock.o" "$src/tests/unit/old_kernel_clock.cpp"
 for variant in native fallback; do
 	define=""
 	[ $variant = native ] || define=-DNO_CLOCK_NANOSLEEP

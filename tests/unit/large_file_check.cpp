@@ -1,4 +1,4 @@
-// Built for 32-bit Linux without -D_FILE_OFFSET_BITS=64 and run with standard
+// Built for 32-bit Linux with the build's defines and run with standard
 // output appended to a file past 2 GiB: that file must be told a file, and
 // taken the text written to it.
 #include "platform.h"

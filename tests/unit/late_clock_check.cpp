@@ -1,4 +1,4 @@
-// Built for 32-bit Linux without -D_TIME_BITS=64 asked for and run where the
+// Built for 32-bit Linux with the build's defines and run where the
 // monotonic clock is past 2^31 s: each pause must still last its 200 ms.
 // Timed by the boot-time clock, which stays small there.
 #include "platform.h"

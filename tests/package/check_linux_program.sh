@@ -1,0 +1,62 @@
+#!/bin/sh
+# check_linux_program.sh BUILD KIND TRIPLE: the mocktest of the build in
+# BUILD (empty: no cross compiler; or the folder of a release's tarball) is
+# for TRIPLE and hardened as shipped.
+# KIND says how it is linked: dynamic, with the C library's loader; or for
+# any Linux, loading nothing (no interpreter, no library), static-pie,
+# position-independent, or static.
+#
+# Hardened: hardening-check judges a dynamic program (position-independent,
+# stack protector, full RELRO and immediate binding; fortification is not
+# asked of it, see README.md). Of a static one it can't see the stack
+# protector, which it looks for among the imports, so readelf reads the
+# rest: read-only relocations, immediate binding where it has a dynamic
+# section, and the protector's call in the program's own objects (its
+# symbol alone proves nothing: the static C library brings its own).
+. "$(dirname "$0")/../support/check.sh"
+build=$1 kind=$2 triple=$3
+[ -n "$build" ] || skip "no $triple-g++"
+need readelf binutils
+program=$build/mocktest
+readelf -h -l -d "$program" >"$tmp/headers" || { echo "$program: not an ELF file"; exit 1; }
+case $triple in
+x86_64-*) machine='Advanced Micro Devices X86-64' ;;
+aarch64-*) machine=AArch64 ;;
+arm-*) machine=ARM ;;
+i686-*) machine='Intel 80386' ;;
+powerpc64le-*) machine=PowerPC64 ;;
+riscv64-*) machine=RISC-V ;;
+s390x-*) machine='IBM S/390' ;;
+*) echo "unknown target $triple"; exit 2 ;;
+esac
+grep -q "Machine: *$machine\$" "$tmp/headers" || fail "not for $triple: $(grep Machine: "$tmp/headers")"
+
+if [ "$kind" = dynamic ]; then
+	need hardening-check devscripts
+	grep -q 'INTERP' "$tmp/headers" || fail "it has no interpreter"
+	# Its disassembler knows only this machine's code, and says so.
+	hardening-check --nofortify --nocfprotection "$program" 2>/dev/null >"$tmp/hardening" ||
+		fail "not hardened: $(grep -v ': yes' "$tmp/hardening")"
+	exit $status
+fi
+! grep -q 'INTERP' "$tmp/headers" || fail "it has an interpreter"
+! grep -q '(NEEDED)' "$tmp/headers" || fail "it needs libraries: $(grep '(NEEDED)' "$tmp/headers")"
+type=$(sed -n 's/^ *Type: *\([A-Z]*\) .*/\1/p' "$tmp/headers")
+case $kind in
+static-pie) [ "$type" = DYN ] || fail "not position-independent: type $type" ;;
+static) [ "$type" = EXEC ] || fail "type $type, not EXEC" ;;
+*) echo "unknown kind $kind"; exit 2 ;;
+esac
+grep -q '^ *GNU_RELRO ' "$tmp/headers" || fail "no read-only relocations (GNU_RELRO)"
+if grep -q '(DYNAMIC)\|Dynamic section at' "$tmp/headers"; then
+	grep -q '(FLAGS) *BIND_NOW' "$tmp/headers" || fail "no immediate binding (BIND_NOW)"
+fi
+# In a build folder; a program out of one, stripped, shows nothing of it.
+if [ -d "$build/CMakeFiles" ]; then
+	protected=0
+	for object in "$build"/CMakeFiles/mocktest.dir/src/*.o; do
+		readelf -sW "$object" | grep -q ' UND __stack_chk_fail' && protected=1
+	done
+	[ $protected -eq 1 ] || fail "no function of its own calls the stack protector"
+fi
+exit $status
