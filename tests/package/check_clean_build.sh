@@ -7,6 +7,7 @@
 # user installs it. A missing Build-Depends fails here, even where this
 # machine has the tool. Needs root and pbuilder, and reaches Debian's
 # archive; takes a few minutes: run by CI, not by the suite.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 need dpkg-parsechangelog dpkg-dev
 need pbuilder

@@ -8,6 +8,7 @@
 # finds the program needs, is lintian-clean and hardened, and its program
 # runs: natively where RUNNER is -, else under the qemu program RUNNER with
 # the C library of TRIPLE.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 [ $# -eq 4 ] || [ $# -eq 5 ] || { echo "usage: check_deb.sh SOURCE ARCH RUNNER TRIPLE [DEB]"; exit 2; }
 source=$(cd "$1" && pwd -P)

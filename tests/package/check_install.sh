@@ -2,6 +2,7 @@
 # check_install.sh BUILD SOURCE: cmake --install puts the program, its man
 # page and its licence and release notes, and nothing else, under the
 # prefix, inside DESTDIR when that is set.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 build=$1 source=$2
 files='./bin/mocktest ./share/doc/mocktest/LICENSE ./share/doc/mocktest/changelog

@@ -13,6 +13,7 @@
 # rest: read-only relocations, immediate binding where it has a dynamic
 # section, and the protector's call in the program's own objects (its
 # symbol alone proves nothing: the static C library brings its own).
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 build=$1 kind=$2 triple=$3
 [ -n "$build" ] || skip "no $triple-g++"

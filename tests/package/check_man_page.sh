@@ -1,5 +1,6 @@
 #!/bin/sh
 # check_man_page.sh PAGE: the man page renders with no warning from groff or man.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 page=$1
 need groff groff-base

@@ -2,6 +2,7 @@
 # check_man_page_date.sh SOURCE: the man page's version and date are those
 # of the newest entry of the release notes, as dpkg-parsechangelog reads
 # them, and follow a new entry.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 source=$1
 need dpkg-parsechangelog dpkg-dev

@@ -6,6 +6,7 @@
 # blhc judges the build log for the hardening flags, and the log's command
 # lines are read here for the rest of the flags, and for the 64-bit file
 # offsets and times that the build must still ask for.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 source=$1
 need dpkg-buildflags dpkg-dev

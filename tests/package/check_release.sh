@@ -10,6 +10,7 @@
 # user's own attributes say, its files with LF line ends. Only the source
 # tarball is made (tools/dist.sh source): the whole release is judged by
 # check_reproducible.sh.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 source=$(cd "$1" && pwd -P)
 need git

@@ -25,6 +25,7 @@
 # file but SHA256SUMS, the signatures and the .buildinfo files (which
 # record when and on what they were built) must be the same. Names each
 # file that differs. Takes a few minutes: run by CI, not by the suite.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 need dpkg-parsechangelog dpkg-dev
 [ $# -eq 1 ] || need gpg gnupg

@@ -4,6 +4,7 @@
 # mocktest_VERSION.orig.tar.gz with debian/ beside them, make a Debian
 # source package (3.0 (quilt), the upstream version with a Debian
 # revision) that lintian --pedantic passes with no error or warning.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 source=$(cd "$1" && pwd -P)
 # The source tarball leaves the project's packaging out.

@@ -6,6 +6,7 @@
 # TRIPLE, loads nothing and is hardened (check_linux_program.sh, KIND), is
 # stripped, and runs to its end with the whole text and the status 52:
 # natively where RUNNER is -, else under the qemu program RUNNER.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 [ $# -eq 6 ] || { echo "usage: check_static_tarball.sh TARBALL NAME KIND TRIPLE RUNNER SOURCE"; exit 2; }
 tarball=$1 name=$2 kind=$3 triple=$4 runner=$5 source=$6

@@ -4,6 +4,7 @@
 # i686-w64-mingw32) that needs no DLL beyond those Windows itself has, as
 # shipped: stripped, and with no link time in its header, so that the same
 # source makes the same exe. An empty BUILD: no cross compiler.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 triple=$1 build=$2
 [ -n "$build" ] || skip "no $triple-g++"

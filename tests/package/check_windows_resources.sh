@@ -8,6 +8,7 @@
 # for the exe's own processor, for Windows Vista to Windows 11. wrestool
 # lists and extracts the resources, windres writes out the version
 # information as a resource script, xmllint reads the manifest.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 triple=$1 build=$2 source=$3 description=$4
 [ -n "$build" ] || skip "no $triple-g++"

@@ -6,6 +6,7 @@
 # that needs no DLL Windows lacks (check_windows_exe.sh); each file is
 # dated by the newest entry of the release notes, even with
 # SOURCE_DATE_EPOCH unset. An empty BUILD: no cross compiler.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 build=$1 version=$2 arch=$3 source=$4
 [ -n "$build" ] || skip "no mingw-w64 cross compiler for $arch"

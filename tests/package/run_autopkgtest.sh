@@ -2,6 +2,7 @@
 # run_autopkgtest.sh TEST BIN: the autopkgtest TEST (of debian/tests) as
 # autopkgtest runs it, in a scratch AUTOPKGTEST_TMP, with the mocktest of
 # the folder BIN as the installed one.
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 # The source tarball leaves the project's packaging out.
 [ -f "$1" ] || skip "no $1 (the source tarball has no debian/)"

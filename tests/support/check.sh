@@ -1,3 +1,4 @@
+# shellcheck shell=sh disable=SC2034 # status and skipped are for the scripts that source this
 # Sourced by the shell checks: stop at the first unchecked failure, a
 # scratch folder that goes at the end, and the ways to skip and to fail.
 set -eu

@@ -3,6 +3,7 @@
 # while poll calls it ready, or while poll itself is refused: the writer
 # tries again until a write takes the bytes, and nothing is lost.
 # Usage: check_busy_stdout_refused.sh PRINT_RUN
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 print_run=$1
 need strace strace

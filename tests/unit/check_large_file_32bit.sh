@@ -1,10 +1,10 @@
 #!/bin/sh
 # Builds the POSIX platform for 32-bit Linux with the build's defines, and
 # checks that a standard output past 2 GiB is a file there.
-# Usage: CPPFLAGS=DEFINES check_large_file_32bit.sh SOURCE_DIR BUILD_DIR
+# Usage: CPPFLAGS=DEFINES check_large_file_32bit.sh SOURCE_DIR
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 src=$1
-build=$2
 need i686-linux-gnu-g++ g++-i686-linux-gnu
 checker=$tmp/large_file_check_i686
 # shellcheck disable=SC2086

@@ -6,6 +6,7 @@
 # crosses 2^31 s mid-run: the C library's 32-bit clock then wraps to
 # -2^31, and the run must still end in its time, its text whole.
 # Usage: CPPFLAGS=DEFINES check_late_clock_32bit.sh SOURCE_DIR TIME64_REFUSED PRINT_RUN
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 src=$1
 time64_refused=$2

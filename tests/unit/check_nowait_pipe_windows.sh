@@ -4,6 +4,7 @@
 # makes standard output a full pipe in no-wait mode, read only later, where
 # nothing printed may be lost. WINEPREFIX names the prefix.
 # Usage: check_nowait_pipe_windows.sh SOURCE_DIR WINE64 [CHECK]
+# shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 src=$1
 wine64=${2:-}
