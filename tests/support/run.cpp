@@ -350,26 +350,27 @@ constexpr std::uint32_t this_arch = 0;
 
 } // namespace
 
-bool refuse_sleeps(int error)
+// Makes the system calls first and second fail with error, for this
+// architecture.
+static bool refuse_both(int error, std::uint32_t first, std::uint32_t second)
 {
 	return install_refusal(error, this_arch,
 	                       {
 	                           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clock_nanosleep, 2, 0),
-	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_nanosleep, 1, 0),
+	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, first, 2, 0),
+	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, second, 1, 0),
 	                           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
 	                       });
 }
 
+bool refuse_sleeps(int error)
+{
+	return refuse_both(error, SYS_clock_nanosleep, SYS_nanosleep);
+}
+
 bool refuse_polls(int error)
 {
-	return install_refusal(error, this_arch,
-	                       {
-	                           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_poll, 2, 0),
-	                           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ppoll, 1, 0),
-	                           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-	                       });
+	return refuse_both(error, SYS_poll, SYS_ppoll);
 }
 
 bool refuse_writes_to_stdout(int error)
