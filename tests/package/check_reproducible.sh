@@ -25,6 +25,7 @@
 # file but SHA256SUMS, the signatures and the .buildinfo files (which
 # record when and on what they were built) must be the same. Names each
 # file that differs. Takes a few minutes: run by CI, not by the suite.
+# shellcheck source-path=SCRIPTDIR source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 need dpkg-parsechangelog dpkg-dev
 [ $# -eq 1 ] || need gpg gnupg
@@ -65,8 +66,8 @@ want=$(
 		echo "$tarball.asc"
 		echo SHA256SUMS.asc
 	fi
-	echo "$targets" | while read -r name triple runner debian static; do
-		if [ "$static" = - ]; then
+	echo "$targets" | while read -r name system _ _ _ debian _; do
+		if [ "$system" = windows ]; then
 			echo "mocktest-$version-$name.zip"
 		else
 			echo "mocktest-$version-linux-$name.tar.gz"
@@ -116,8 +117,8 @@ judge() {
 	) &
 }
 echo "$targets" | {
-	while read -r name triple runner debian static; do
-		if [ "$static" = - ]; then
+	while read -r name system _ triple runner debian static; do
+		if [ "$system" = windows ]; then
 			judge "mocktest-$version-$name.zip" check_windows_zip \
 				"$published/mocktest-$version-$name.zip" "$version" "${name#windows-}" "$source"
 		else
