@@ -1,13 +1,16 @@
 # The toolchain file of every cross build: MOCKTEST_TARGET is the target
-# triple of a cross compiler installed as TRIPLE-g++, such as Debian's
-# g++-aarch64-linux-gnu or mingw-w64's g++-mingw-w64-x86-64. The target's
-# own headers and libraries live under /usr/TRIPLE.
+# triple of a line of cmake/targets.cmake, whose cross compiler is
+# installed as TRIPLE-g++, such as Debian's g++-aarch64-linux-gnu or
+# mingw-w64's g++-mingw-w64-x86-64. The target's own headers and libraries
+# live under /usr/TRIPLE.
 if(NOT MOCKTEST_TARGET)
 	message(FATAL_ERROR "cross.cmake: set MOCKTEST_TARGET to a target triple")
 endif()
 # The compiler checks read this file again, in projects of their own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MOCKTEST_TARGET)
-if(MOCKTEST_TARGET MATCHES "-mingw32$")
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+mocktest_target_of(${MOCKTEST_TARGET} target)
+if(target_system STREQUAL "windows")
 	set(CMAKE_SYSTEM_NAME Windows)
 	set(CMAKE_RC_COMPILER ${MOCKTEST_TARGET}-windres)
 else()

@@ -1,33 +1,120 @@
-# The systems that mocktest is built for, one a line: a short name, the
-# compiler's target triple, what runs its program on an x86-64 Linux
-# machine ("-": the machine itself), the Debian architecture of its package
-# ("-" where none is made) and how its static program for any Linux is
-# linked, as the toolchain allows ("-" for Windows). The suite, the release
-# and CI all read this table; run as a script (cmake -P), it prints it.
+# The systems that mocktest is built for, one a line. Each column is a fact
+# that the builds need, said here alone:
+#   name    a short name, unique
+#   system  linux or windows
+#   bits    the word size, 32 or 64
+#   triple  the compiler's target triple (it is installed as TRIPLE-g++)
+#   runner  what runs its programs on an x86-64 Linux machine ("-": the
+#           machine itself)
+#   debian  the Debian architecture of its package ("-" where none is made)
+#   static  how its static program, for any Linux, is linked, as the
+#           toolchain allows: static-pie or static ("-" where none is made)
+# The suite, the release, tools/setup.sh and CI all read this table through
+# mocktest_target() below; run as a script (cmake -P), it prints it, a line
+# for each system, in the same columns.
 set(mocktest_targets
-	"x86_64 x86_64-linux-gnu - amd64 static-pie"
-	"aarch64 aarch64-linux-gnu qemu-aarch64 arm64 static-pie"
-	"armhf arm-linux-gnueabihf qemu-arm armhf static"
-	"i686 i686-linux-gnu qemu-i386 i386 static-pie"
-	"ppc64le powerpc64le-linux-gnu qemu-ppc64le - static"
-	"riscv64 riscv64-linux-gnu qemu-riscv64 - static"
-	"s390x s390x-linux-gnu qemu-s390x - static"
-	"windows-x86_64 x86_64-w64-mingw32 wine64 - -"
-	"windows-i686 i686-w64-mingw32 wine - -")
+	# name          system  bits triple                 runner        debian static
+	"x86_64         linux   64   x86_64-linux-gnu       -             amd64  static-pie"
+	"aarch64        linux   64   aarch64-linux-gnu      qemu-aarch64  arm64  static-pie"
+	"armhf          linux   32   arm-linux-gnueabihf    qemu-arm      armhf  static"
+	"i686           linux   32   i686-linux-gnu         qemu-i386     i386   static-pie"
+	"ppc64le        linux   64   powerpc64le-linux-gnu  qemu-ppc64le  -      static"
+	"riscv64        linux   64   riscv64-linux-gnu      qemu-riscv64  -      static"
+	"s390x          linux   64   s390x-linux-gnu        qemu-s390x    -      static"
+	"windows-x86_64 windows 64   x86_64-w64-mingw32     wine64        -      -"
+	"windows-i686   windows 32   i686-w64-mingw32       wine          -      -")
 
-# mocktest_target(ENTRY PREFIX): sets PREFIX_name, PREFIX_triple,
-# PREFIX_runner, PREFIX_debian and PREFIX_static from a line of the table.
-macro(mocktest_target entry prefix)
-	string(REPLACE " " ";" _fields "${entry}")
-	list(GET _fields 0 ${prefix}_name)
-	list(GET _fields 1 ${prefix}_triple)
-	list(GET _fields 2 ${prefix}_runner)
-	list(GET _fields 3 ${prefix}_debian)
-	list(GET _fields 4 ${prefix}_static)
-endmacro()
+# mocktest_target(ENTRY PREFIX): the facts of ENTRY, a line of the table.
+# Sets, in the caller's scope:
+#   PREFIX_name, PREFIX_system, PREFIX_bits, PREFIX_triple: its columns;
+#   PREFIX_runner, PREFIX_debian, PREFIX_static: its columns, empty for "-";
+#   PREFIX_builds: the programs built of it beside this machine's own build,
+#     a folder name each: PREFIX_dynamic_build and PREFIX_static_build;
+#   PREFIX_dynamic_build: NAME, the folder of the program as its system's
+#     toolchain links it; empty for a Linux that this machine runs itself,
+#     whose program that is is the build's own;
+#   PREFIX_static_build: static-NAME, the folder of its static program;
+#     empty where none is made;
+#   PREFIX_linking_BUILD: how each build's program is linked: dynamic
+#     (Linux), static-pie or static, or windows;
+#   PREFIX_options_BUILD: the configure options of each build.
+function(mocktest_target entry prefix)
+	string(STRIP "${entry}" entry)
+	string(REGEX REPLACE "[ \t]+" ";" fields "${entry}")
+	list(LENGTH fields count)
+	if(NOT count EQUAL 7)
+		message(FATAL_ERROR "cmake/targets.cmake: not 7 columns: ${entry}")
+	endif()
+	list(GET fields 0 name)
+	list(GET fields 1 system)
+	list(GET fields 2 bits)
+	list(GET fields 3 triple)
+	list(GET fields 4 runner)
+	list(GET fields 5 debian)
+	list(GET fields 6 static)
+	if(NOT system MATCHES "^(linux|windows)$" OR NOT bits MATCHES "^(32|64)$"
+			OR NOT static MATCHES "^(static-pie|static|-)$"
+			OR (system STREQUAL "windows" AND NOT (static STREQUAL "-" AND debian STREQUAL "-")))
+		message(FATAL_ERROR "cmake/targets.cmake: not a system as the table says: ${entry}")
+	endif()
+	foreach(column runner debian static)
+		if(${column} STREQUAL "-")
+			set(${column} "")
+		endif()
+	endforeach()
+
+	set(cross -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cross.cmake
+		-DMOCKTEST_TARGET=${triple})
+	set(dynamic_build "")
+	set(static_build "")
+	if(system STREQUAL "windows")
+		set(dynamic_build ${name})
+		set(${prefix}_linking_${name} windows PARENT_SCOPE)
+		set(${prefix}_options_${name} ${cross} PARENT_SCOPE)
+	elseif(runner)
+		set(dynamic_build ${name})
+		set(${prefix}_linking_${name} dynamic PARENT_SCOPE)
+		set(${prefix}_options_${name} ${cross} PARENT_SCOPE)
+	endif()
+	if(static)
+		set(static_build static-${name})
+		set(${prefix}_linking_static-${name} ${static} PARENT_SCOPE)
+		set(${prefix}_options_static-${name} ${cross} -DMOCKTEST_STATIC=ON PARENT_SCOPE)
+	endif()
+	set(builds ${dynamic_build} ${static_build})
+	foreach(fact name system bits triple runner debian static builds dynamic_build static_build)
+		set(${prefix}_${fact} "${${fact}}" PARENT_SCOPE)
+	endforeach()
+endfunction()
+
+# mocktest_target_of(TRIPLE PREFIX): the columns, as above, of the line of
+# the table whose triple is TRIPLE; a fatal error where there is none.
+function(mocktest_target_of triple prefix)
+	foreach(entry IN LISTS mocktest_targets)
+		mocktest_target("${entry}" t)
+		if(t_triple STREQUAL triple)
+			foreach(fact name system bits triple runner debian static)
+				set(${prefix}_${fact} "${t_${fact}}" PARENT_SCOPE)
+			endforeach()
+			return()
+		endif()
+	endforeach()
+	message(FATAL_ERROR "${triple} is not a target triple of cmake/targets.cmake")
+endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+	# For the shell: name system bits triple runner debian static, a space
+	# between them, "-" for none.
 	foreach(entry IN LISTS mocktest_targets)
-		message("${entry}")
+		mocktest_target("${entry}" t)
+		set(line "")
+		foreach(fact name system bits triple runner debian static)
+			if(t_${fact} STREQUAL "")
+				set(t_${fact} "-")
+			endif()
+			string(APPEND line " ${t_${fact}}")
+		endforeach()
+		string(STRIP "${line}" line)
+		message("${line}")
 	endforeach()
 endif()

@@ -137,8 +137,10 @@ if [ "${1:-}" = source ]; then
 	exit 0
 fi
 
-cmake -P cmake/targets.cmake 2>&1 | while read -r name triple _ _ static; do
-	if [ "$static" = - ]; then
+# Of each Windows line of the table, its program in a zip; of each Linux
+# line, its static program in a tarball.
+cmake -P cmake/targets.cmake 2>&1 | while read -r name system _ triple _ _ _; do
+	if [ "$system" = windows ]; then
 		b=$build/$name
 		cmake -S "$src" --preset cross -DMOCKTEST_TARGET="$triple" -B "$b" >/dev/null
 		cmake --build "$b" >/dev/null
@@ -170,7 +172,7 @@ if [ -d "$build/debian" ]; then
 		>"$build/source.log" 2>&1) || { cat "$build/source.log"; exit 1; }
 	dpkg-source -x "$build/source/mocktest_$debian_version.dsc" "$build/binary/mocktest" \
 		>"$build/source.log" 2>&1 || { cat "$build/source.log"; exit 1; }
-	cmake -P cmake/targets.cmake 2>&1 | while read -r _ _ _ debian _; do
+	cmake -P cmake/targets.cmake 2>&1 | while read -r _ _ _ _ _ debian _; do
 		[ "$debian" = - ] && continue
 		cross=
 		[ "$debian" = "$(dpkg --print-architecture)" ] || cross="-a $debian"

@@ -76,14 +76,14 @@ architectures=(i386)
 # dpkg-buildpackage needs them to cross-build its package.
 cross=()
 host=$(dpkg --print-architecture)
-while read -r _ triple _ debian _; do
-	case $triple in
-	x86_64-linux-gnu) ;;
-	*-w64-mingw32)
+while read -r _ system _ triple _ debian _; do
+	# Debian's compilers: mingw-w64's are named by the processor.
+	case $system in
+	windows)
 		machine=${triple%%-*}
 		wanted+=("g++-mingw-w64-${machine//_/-}")
 		;;
-	*) wanted+=("g++-$triple") ;;
+	*) [[ $debian == "$host" ]] || wanted+=("g++-$triple") ;;
 	esac
 	if [[ $debian != - && $debian != "$host" ]]; then
 		architectures+=("$debian")

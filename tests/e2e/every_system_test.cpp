@@ -1,9 +1,10 @@
 // The same runs of the real program wherever it is built for: here, under
-// qemu's user-mode emulation and under Wine. Each program of the table is
-// run through the cases that its line names: into a file, into a pipe, with
-// arguments, with standard output closed, on a terminal, appended to a
-// file past 2 GiB, and for Windows, with no standard output handle and into
-// full pipes in no-wait mode.
+// qemu's user-mode emulation and under Wine. The table of cases below says
+// which programs run each case, by their facts (programs.h): into a file,
+// into a pipe, with arguments, with standard output closed, on a terminal,
+// appended to a file past 2 GiB, and for Windows, with no standard output
+// handle and into full pipes in no-wait mode.
+#include "programs.h"
 #include "run.h"
 #include "texts.h"
 
@@ -18,57 +19,80 @@
 
 namespace {
 
-enum : unsigned {
-	to_a_file = 1,
-	into_a_pipe = 2,
-	with_arguments = 4,
-	stdout_closed = 8,
-	on_a_terminal = 16,
-	past_2_gib = 32,
-	// Windows programs alone, started by their launcher.
-	no_stdout_handle = 64,
-	write_only_no_wait_pipe = 128,
-	no_wait_client_opened_to_write = 256,
+bool every_program(const program &)
+{
+	return true;
+}
+
+// The plain runs, the same on every Linux: judged on this build's programs
+// as linked here, and on Windows's own console and pipes.
+bool linked_for_here_or_windows(const program &p)
+{
+	return p.system == "windows" || (p.runner.empty() && p.linking == "dynamic");
+}
+
+// Their file offsets are 32 bits wide unless the program asks for 64.
+bool linux_of_32_bits(const program &p)
+{
+	return p.system == "linux" && p.bits == 32;
+}
+
+// Started by a launcher of their own.
+bool windows(const program &p)
+{
+	return p.system == "windows";
+}
+
+enum class run_case {
+	to_a_file,
+	into_a_pipe,
+	with_arguments,
+	stdout_closed,
+	on_a_terminal,
+	past_2_gib,
+	no_stdout_handle,
+	write_only_no_wait_pipe,
+	no_wait_client_opened_to_write,
 };
 
-struct program {
-	const char *name;
-	const char *runner;  // what starts it (qemu, Wine), empty where it runs here
-	const char *root;    // for qemu: the target's C library, empty for none
-	const char *path;    // the program
-	const char *missing; // why it can't be built or run here, empty where it can
-	unsigned cases;
-	bool windows;         // CR LF line ends, and Wine's console
-	bool slow_start;      // its start is blurred: time it from the banner
-	const char *launcher; // for Windows: e2e/windows_launcher.cpp, built for it
+// The cases, and the programs that each applies to.
+const struct {
+	run_case which;
+	bool (*applies)(const program &);
+} cases[] = {
+    {run_case::to_a_file, every_program},
+    {run_case::into_a_pipe, linked_for_here_or_windows},
+    {run_case::with_arguments, linked_for_here_or_windows},
+    {run_case::stdout_closed, linked_for_here_or_windows},
+    {run_case::on_a_terminal, every_program},
+    {run_case::past_2_gib, linux_of_32_bits},
+    {run_case::no_stdout_handle, windows},
+    {run_case::write_only_no_wait_pipe, windows},
+    {run_case::no_wait_client_opened_to_write, windows},
 };
 
-const program programs[] = {
-#include "programs.h"
-};
+std::vector<program> with(run_case c)
+{
+	for (const auto &rule : cases)
+		if (rule.which == c)
+			return programs_that(rule.applies);
+	return {};
+}
 
 class Run : public testing::TestWithParam<program> {
       protected:
 	void SetUp() override
 	{
 		const program &p = GetParam();
-		if (*p.missing != '\0')
+		if (!p.missing.empty())
 			GTEST_SKIP() << p.missing;
 		// Its compiler and runner are here, so the program must be too.
-		ASSERT_EQ(access(p.path, R_OK), 0) << p.path << " was not built";
+		ASSERT_EQ(access(p.path.c_str(), R_OK), 0) << p.path << " was not built";
 	}
 
 	static std::vector<std::string> command(const std::vector<std::string> &arguments = {})
 	{
-		const program &p = GetParam();
-		std::vector<std::string> argv;
-		if (*p.runner != '\0')
-			argv.emplace_back(p.runner);
-		if (*p.root != '\0')
-			argv.insert(argv.end(), {"-L", p.root});
-		argv.emplace_back(p.path);
-		argv.insert(argv.end(), arguments.begin(), arguments.end());
-		return argv;
+		return command_of(GetParam(), arguments);
 	}
 
 	// The Windows program started by its launcher in mode, whose own
@@ -83,7 +107,7 @@ class Run : public testing::TestWithParam<program> {
 
 	static std::vector<std::string> environment()
 	{
-		if (!GetParam().windows)
+		if (!windows(GetParam()))
 			return {};
 		return {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all"};
 	}
@@ -98,18 +122,9 @@ class Run : public testing::TestWithParam<program> {
 	// What a whole run writes into a file or a pipe.
 	static std::string redirected()
 	{
-		return whole_run(GetParam().windows ? "\r\n" : "\n");
+		return whole_run(windows(GetParam()) ? "\r\n" : "\n");
 	}
 };
-
-std::vector<program> with(unsigned a_case)
-{
-	std::vector<program> chosen;
-	for (const program &p : programs)
-		if ((p.cases & a_case) != 0)
-			chosen.push_back(p);
-	return chosen;
-}
 
 std::string name_of(const testing::TestParamInfo<program> &info)
 {
@@ -122,7 +137,7 @@ TEST_P(ToAFile, EverythingIsWrittenInOneGoAtExit)
 	const run r = run_to(output_to::file);
 	expect_written_in_one_go_at_exit(r, redirected());
 }
-INSTANTIATE_TEST_SUITE_P(, ToAFile, testing::ValuesIn(with(to_a_file)), name_of);
+INSTANTIATE_TEST_SUITE_P(, ToAFile, testing::ValuesIn(with(run_case::to_a_file)), name_of);
 
 using IntoAPipe = Run;
 TEST_P(IntoAPipe, EverythingArrivesAtOnceAtExit)
@@ -130,7 +145,7 @@ TEST_P(IntoAPipe, EverythingArrivesAtOnceAtExit)
 	const run r = run_to(output_to::pipe);
 	expect_written_in_one_go_at_exit(r, redirected());
 }
-INSTANTIATE_TEST_SUITE_P(, IntoAPipe, testing::ValuesIn(with(into_a_pipe)), name_of);
+INSTANTIATE_TEST_SUITE_P(, IntoAPipe, testing::ValuesIn(with(run_case::into_a_pipe)), name_of);
 
 using WithArguments = Run;
 TEST_P(WithArguments, TheRunIsTheSame)
@@ -141,7 +156,8 @@ TEST_P(WithArguments, TheRunIsTheSame)
 	EXPECT_EQ(r.output(), redirected());
 	EXPECT_EQ(exit_code(r), 52);
 }
-INSTANTIATE_TEST_SUITE_P(, WithArguments, testing::ValuesIn(with(with_arguments)), name_of);
+INSTANTIATE_TEST_SUITE_P(, WithArguments, testing::ValuesIn(with(run_case::with_arguments)),
+                         name_of);
 
 using WithStdoutClosed = Run;
 TEST_P(WithStdoutClosed, TheRunStillTakesItsTimeAndEndsWith52)
@@ -150,7 +166,8 @@ TEST_P(WithStdoutClosed, TheRunStillTakesItsTimeAndEndsWith52)
 	EXPECT_EQ(exit_code(r), 52) << "negative: ended by that signal";
 	EXPECT_GE(r.ended, whole_run_at_least);
 }
-INSTANTIATE_TEST_SUITE_P(, WithStdoutClosed, testing::ValuesIn(with(stdout_closed)), name_of);
+INSTANTIATE_TEST_SUITE_P(, WithStdoutClosed, testing::ValuesIn(with(run_case::stdout_closed)),
+                         name_of);
 
 // Under Wine, a standard output closed before the start is a handle to a
 // folder; started with no handle at all, the program must still run whole.
@@ -161,7 +178,8 @@ TEST_P(WithNoStdoutHandle, TheRunStillTakesItsTimeAndEndsWith52)
 	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
 	EXPECT_GE(r.ended, whole_run_at_least);
 }
-INSTANTIATE_TEST_SUITE_P(, WithNoStdoutHandle, testing::ValuesIn(with(no_stdout_handle)), name_of);
+INSTANTIATE_TEST_SUITE_P(, WithNoStdoutHandle, testing::ValuesIn(with(run_case::no_stdout_handle)),
+                         name_of);
 
 // A pipe in no-wait mode, full from the start and read only 25 s later,
 // through a handle that may write and not ask the pipe its state: the
@@ -175,8 +193,8 @@ TEST_P(IntoAFullNoWaitPipe, ThroughItsWriteOnlyServerEndNothingIsLost)
 	EXPECT_EQ(r.output(), redirected());
 	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
 }
-INSTANTIATE_TEST_SUITE_P(, IntoAFullNoWaitPipe, testing::ValuesIn(with(write_only_no_wait_pipe)),
-                         name_of);
+INSTANTIATE_TEST_SUITE_P(, IntoAFullNoWaitPipe,
+                         testing::ValuesIn(with(run_case::write_only_no_wait_pipe)), name_of);
 
 using IntoAFullNoWaitPipeOpenedToWrite = Run;
 TEST_P(IntoAFullNoWaitPipeOpenedToWrite, ThroughItsWriteOnlyClientEndNothingIsLost)
@@ -186,7 +204,8 @@ TEST_P(IntoAFullNoWaitPipeOpenedToWrite, ThroughItsWriteOnlyClientEndNothingIsLo
 	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
 }
 INSTANTIATE_TEST_SUITE_P(, IntoAFullNoWaitPipeOpenedToWrite,
-                         testing::ValuesIn(with(no_wait_client_opened_to_write)), name_of);
+                         testing::ValuesIn(with(run_case::no_wait_client_opened_to_write)),
+                         name_of);
 
 // Wine's console draws on the terminal with escape sequences of its own and
 // keeps the bell to itself; what it shows is the text between them.
@@ -213,7 +232,7 @@ TEST_P(OnATerminal, EachPrintIsSeenAsItIsMade)
 	EXPECT_EQ(exit_code(r), 52);
 	std::vector<chunk> shown;
 	std::string expected;
-	if (p.windows) {
+	if (windows(p)) {
 		for (const chunk &c : r.chunks) {
 			const std::string text = shown_by_wine(c.bytes);
 			if (!text.empty())
@@ -235,7 +254,7 @@ TEST_P(OnATerminal, EachPrintIsSeenAsItIsMade)
 	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 5000 : 3000))
 	    << "the banner must be seen at once";
 }
-INSTANTIATE_TEST_SUITE_P(, OnATerminal, testing::ValuesIn(with(on_a_terminal)), name_of);
+INSTANTIATE_TEST_SUITE_P(, OnATerminal, testing::ValuesIn(with(run_case::on_a_terminal)), name_of);
 
 // A file past 2 GiB is still a file: its size doesn't fit a 32-bit off_t,
 // which must not make the program take it for a terminal.
@@ -279,7 +298,8 @@ TEST_P(AppendedPast2GiB, EverythingIsWrittenInOneGoAtExit)
 	EXPECT_EQ(growth[0].bytes, "313");
 	EXPECT_GE(growth[0].at, whole_run_at_least);
 }
-INSTANTIATE_TEST_SUITE_P(, AppendedPast2GiB, testing::ValuesIn(with(past_2_gib)), name_of);
+INSTANTIATE_TEST_SUITE_P(, AppendedPast2GiB, testing::ValuesIn(with(run_case::past_2_gib)),
+                         name_of);
 
 // Not every table has a program for each case.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ToAFile);

@@ -3,6 +3,7 @@
 // between them; and redirected, the pauses and then one write. What a reader of the terminal can
 // only time, the trace shows call by call: a pause too many, a sleep that fails and is made good
 // another way, a wait that spins, a print held back.
+#include "programs.h"
 #include "run.h"
 #include "texts.h"
 
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -22,16 +22,17 @@ namespace {
 // How the program waits out a pause.
 enum class pause_with { clock_nanosleep, poll };
 
-struct traced_program {
-	const char *name;
-	const char *path;
-	pause_with pause;
-};
+// The programs that run here as linked here: strace traces their own calls,
+// not those of qemu.
+bool traced_here(const program &p)
+{
+	return p.system == "linux" && p.runner.empty() && p.linking == "dynamic";
+}
 
-const traced_program programs[] = {
-    {"Native", MOCKTEST_PATH, pause_with::clock_nanosleep},
-    {"SleepFallback", FALLBACK_PATH, pause_with::poll},
-};
+pause_with pause_of(const program &p)
+{
+	return p.waits == "poll" ? pause_with::poll : pause_with::clock_nanosleep;
+}
 
 // The calls that write, and every call that can wait; on a system that lacks
 // one ("?"), strace leaves it out.
@@ -171,11 +172,6 @@ std::string pause_problem(const std::vector<call> &waits, pause_with how, long l
 	return {};
 }
 
-void PrintTo(const traced_program &p, std::ostream *out)
-{
-	*out << p.name;
-}
-
 // What strace saw of a run of program with its output where to puts it.
 struct traced_run {
 	run r;
@@ -225,7 +221,7 @@ bool have_strace()
 	return !strace.empty() && access(strace.c_str(), X_OK) == 0;
 }
 
-class OnATerminalUnderStrace : public testing::TestWithParam<traced_program> {};
+class OnATerminalUnderStrace : public testing::TestWithParam<program> {};
 
 TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtOnce)
 {
@@ -257,7 +253,8 @@ TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtO
 		while (next < calls.size() && calls[next].name.rfind("write", 0) != 0)
 			waits.push_back(calls[next++]);
 		ASSERT_LT(next, calls.size()) << "the trace ends before dot " << dot;
-		const std::string problem = pause_problem(waits, GetParam().pause, deadline, gaps);
+		const std::string problem =
+		    pause_problem(waits, pause_of(GetParam()), deadline, gaps);
 		if (!problem.empty() && bad_pauses++ == 0) {
 			constexpr std::size_t shown = 6;
 			first_bad = "before dot " + std::to_string(dot) + ": " + problem;
@@ -304,7 +301,7 @@ TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtO
 // Redirected, the run is its pauses and then one write of all its text:
 // a reader of a file or a pipe can't tell one write from two made at once,
 // the trace can.
-class IntoAFileUnderStrace : public testing::TestWithParam<traced_program> {};
+class IntoAFileUnderStrace : public testing::TestWithParam<program> {};
 
 TEST_P(IntoAFileUnderStrace, ThePausesThenOneWriteOfAllTheText)
 {
@@ -335,14 +332,15 @@ TEST_P(IntoAFileUnderStrace, ThePausesThenOneWriteOfAllTheText)
 	EXPECT_TRUE(after_the_write.empty()) << "after the write, yet:" << after_the_write;
 }
 
-INSTANTIATE_TEST_SUITE_P(, IntoAFileUnderStrace, testing::ValuesIn(programs),
-                         [](const testing::TestParamInfo<traced_program> &info) {
-	                         return std::string(info.param.name);
-                         });
+std::string name_of(const testing::TestParamInfo<program> &info)
+{
+	return info.param.name;
+}
 
-INSTANTIATE_TEST_SUITE_P(, OnATerminalUnderStrace, testing::ValuesIn(programs),
-                         [](const testing::TestParamInfo<traced_program> &info) {
-	                         return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, IntoAFileUnderStrace, testing::ValuesIn(programs_that(traced_here)),
+                         name_of);
+
+INSTANTIATE_TEST_SUITE_P(, OnATerminalUnderStrace, testing::ValuesIn(programs_that(traced_here)),
+                         name_of);
 
 } // namespace

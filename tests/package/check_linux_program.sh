@@ -20,16 +20,10 @@ build=$1 kind=$2 triple=$3
 need readelf binutils
 program=$build/mocktest
 readelf -h -l -d "$program" >"$tmp/headers" || { echo "$program: not an ELF file"; exit 1; }
-case $triple in
-x86_64-*) machine='Advanced Micro Devices X86-64' ;;
-aarch64-*) machine=AArch64 ;;
-arm-*) machine=ARM ;;
-i686-*) machine='Intel 80386' ;;
-powerpc64le-*) machine=PowerPC64 ;;
-riscv64-*) machine=RISC-V ;;
-s390x-*) machine='IBM S/390' ;;
-*) echo "unknown target $triple"; exit 2 ;;
-esac
+# The machine that TRIPLE's compiler builds for, as readelf names it.
+need "$triple-g++" "g++-$triple"
+echo 'int main() {}' | "$triple-g++" -x c++ -c -o "$tmp/empty.o" -
+machine=$(readelf -h "$tmp/empty.o" | sed -n 's/^ *Machine: *//p')
 grep -q "Machine: *$machine\$" "$tmp/headers" || fail "not for $triple: $(grep Machine: "$tmp/headers")"
 
 if [ "$kind" = dynamic ]; then

@@ -66,8 +66,8 @@ want=$(
 		echo "$tarball.asc"
 		echo SHA256SUMS.asc
 	fi
-	echo "$targets" | while read -r name triple runner debian static; do
-		if [ "$static" = - ]; then
+	echo "$targets" | while read -r name system _ _ _ debian _; do
+		if [ "$system" = windows ]; then
 			echo "mocktest-$version-$name.zip"
 		else
 			echo "mocktest-$version-linux-$name.tar.gz"
@@ -117,8 +117,8 @@ judge() {
 	) &
 }
 echo "$targets" | {
-	while read -r name triple runner debian static; do
-		if [ "$static" = - ]; then
+	while read -r name system _ triple runner debian static; do
+		if [ "$system" = windows ]; then
 			judge "mocktest-$version-$name.zip" check_windows_zip \
 				"$published/mocktest-$version-$name.zip" "$version" "${name#windows-}" "$source"
 		else

@@ -4,33 +4,39 @@
 # a time namespace that sets it there. Then runs the whole program, so
 # built, where the kernel lacks the calls with 64-bit times and the clock
 # crosses 2^31 s mid-run: the C library's 32-bit clock then wraps to
-# -2^31, and the run must still end in its time, its text whole.
-# Usage: CPPFLAGS=DEFINES check_late_clock_32bit.sh SOURCE_DIR TIME64_REFUSED PRINT_RUN
+# -2^31, and the run must still end in its time, its text whole (where
+# this kernel runs the program: not under qemu, which a seccomp filter
+# can't reach).
+# TRIPLE is its compiler's target triple, RUNNER the qemu that runs its
+# programs where this kernel doesn't (cmake/targets.cmake).
+# Usage: CPPFLAGS=DEFINES check_late_clock_32bit.sh SOURCE_DIR TRIPLE RUNNER TIME64_REFUSED PRINT_RUN
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 src=$1
-time64_refused=$2
-print_run=$3
-need i686-linux-gnu-g++ g++-i686-linux-gnu
+triple=$2
+runner=$3
+time64_refused=$4
+print_run=$5
+need "$triple-g++" "g++-$triple"
 need unshare util-linux
 late="unshare --time --fork --monotonic=2147483647"
 $late true 2>/dev/null ||
 	skip "can't make a time namespace here: unshare --time needs root and a kernel with time namespaces"
-checker=$tmp/late_clock_check_i686
+checker=$tmp/late_clock_check_$triple
 flags="$CPPFLAGS -std=c++17 -O2 -Wall -Wextra -Wpedantic"
 # shellcheck disable=SC2086
-i686-linux-gnu-g++ $flags -I "$src/src" -c -o "$tmp/platform_posix.o" "$src/src/platform_posix.cpp"
+"$triple-g++" $flags -I "$src/src" -c -o "$tmp/platform_posix.o" "$src/src/platform_posix.cpp"
 # shellcheck disable=SC2086
-i686-linux-gnu-g++ $flags -I "$src/src" -static -o "$checker" \
+"$triple-g++" $flags -I "$src/src" -static -o "$checker" \
 	"$src/tests/unit/late_clock_check.cpp" "$tmp/platform_posix.o"
 # So built, the platform asks for the C library's 64-bit time calls.
-i686-linux-gnu-nm -u "$tmp/platform_posix.o" | grep -qw __clock_gettime64 ||
+"$triple-nm" -u "$tmp/platform_posix.o" | grep -qw __clock_gettime64 ||
 	fail "platform_posix.cpp reads the clock with a 32-bit time_t"
-# Where this kernel doesn't run 32-bit programs, qemu may.
+# Where this kernel doesn't run its programs, qemu may.
 run=""
 "$checker" 2>/dev/null || {
-	command -v qemu-i386 >/dev/null || skip "can't run 32-bit programs"
-	run=qemu-i386
+	command -v "$runner" >/dev/null || skip "can't run $triple programs: no $runner"
+	run=$runner
 }
 code=0
 # shellcheck disable=SC2086
@@ -41,16 +47,20 @@ timeout 30 $late $run "$checker" || code=$?
 
 # The whole run, as built and as built without clock_nanosleep, reading the
 # clock as the C library does where the vDSO has none of 64 bits, so that
-# the refusal reaches it. A seccomp filter can't reach a program under qemu.
-[ -z "$run" ] || skip "the run with the 64-bit time calls refused needs 32-bit programs to run here"
+# the refusal reaches it. A seccomp filter can't reach a program under qemu:
+# there, the pause is all that is checked.
+if [ -n "$run" ]; then
+	echo "not tried under $run: the whole run with the 64-bit time calls refused"
+	exit $status
+fi
 "$print_run" >"$tmp/expected" || true
 # shellcheck disable=SC2086
-i686-linux-gnu-g++ $flags -c -o "$tmp/old_kernel_clock.o" "$src/tests/unit/old_kernel_clock.cpp"
+"$triple-g++" $flags -c -o "$tmp/old_kernel_clock.o" "$src/tests/unit/old_kernel_clock.cpp"
 for variant in native fallback; do
 	define=""
 	[ $variant = native ] || define=-DNO_CLOCK_NANOSLEEP
 	# shellcheck disable=SC2086
-	i686-linux-gnu-g++ $flags $define -I "$src/src" -static -o "$tmp/mocktest_$variant" \
+	"$triple-g++" $flags $define -I "$src/src" -static -o "$tmp/mocktest_$variant" \
 		"$src/src/main.cpp" "$src/src/console_writer.cpp" "$src/src/platform_posix.cpp" \
 		"$tmp/old_kernel_clock.o"
 done

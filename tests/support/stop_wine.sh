@@ -2,7 +2,7 @@
 # stop_wine.sh PREFIX WINESERVER: ends the Wine server of the prefix PREFIX
 # and every Wine process it serves, once the runs under Wine are over, and
 # fails if any is left behind.
-# shellcheck source=../support/check.sh
+# shellcheck source=check.sh
 . "$(dirname "$0")/../support/check.sh"
 prefix=$1 wineserver=$2
 # The server may have gone by itself already: -k then finds none to end.

@@ -1,6 +1,9 @@
 // mocktest end to end at the edges of what the system allows: writes that
 // fail, a file-size limit, a busy output, a refused sleep or poll, a stop,
-// and signals that end it. The plain runs are in every_system_test.cpp.
+// and signals that end it; for each program linked for here (this build,
+// and as built without clock_nanosleep). The plain runs are in
+// every_system_test.cpp.
+#include "programs.h"
 #include "run.h"
 #include "texts.h"
 
@@ -13,46 +16,84 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
 
-const std::string mocktest = MOCKTEST_PATH;
+// The edges are the system's: the programs that run on it as linked for it.
+bool linked_for_here(const program &p)
+{
+	return p.system == "linux" && p.runner.empty() && p.linking == "dynamic";
+}
+
+std::string name_of(const testing::TestParamInfo<program> &info)
+{
+	return info.param.name;
+}
+
+// A case of a test run by each of those programs, of a value of its own.
+template <typename value>
+class EachProgram : public testing::TestWithParam<std::tuple<program, value>> {
+      protected:
+	static std::string mocktest()
+	{
+		return std::get<0>(EachProgram::GetParam()).path;
+	}
+	static value variant()
+	{
+		return std::get<1>(EachProgram::GetParam());
+	}
+};
+
+template <typename generator> auto for_each_program(generator values)
+{
+	return testing::Combine(testing::ValuesIn(programs_that(linked_for_here)), values);
+}
+
+// The program's name and the case's.
+template <typename value>
+std::string program_and(const testing::TestParamInfo<std::tuple<program, value>> &info,
+                        const std::string &variant)
+{
+	return std::get<0>(info.param).name + "_" + variant;
+}
 
 // With writes that fail or go nowhere, the run is the same to the end.
-class Unwritable : public testing::TestWithParam<output_to> {};
+class Unwritable : public EachProgram<output_to> {};
 
 TEST_P(Unwritable, TheRunStillTakesItsTimeAndEndsWith52)
 {
-	run r = start({mocktest}, GetParam());
+	run r = start({mocktest()}, variant());
 	finish(r);
 
 	EXPECT_EQ(exit_code(r), 52) << "negative: ended by that signal";
 	EXPECT_GE(r.ended, whole_run_at_least);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mocktest, Unwritable,
-                         testing::Values(output_to::dev_full, output_to::broken_pipe,
-                                         output_to::dev_null),
-                         [](const testing::TestParamInfo<output_to> &info) {
-	                         switch (info.param) {
+INSTANTIATE_TEST_SUITE_P(, Unwritable,
+                         for_each_program(testing::Values(output_to::dev_full,
+                                                          output_to::broken_pipe,
+                                                          output_to::dev_null)),
+                         [](const auto &info) {
+	                         switch (std::get<1>(info.param)) {
 	                         case output_to::dev_full:
-		                         return "DevFull";
+		                         return program_and(info, "DevFull");
 	                         case output_to::broken_pipe:
-		                         return "PipeWhoseReaderHasGone";
+		                         return program_and(info, "PipeWhoseReaderHasGone");
 	                         default:
-		                         return "DevNull";
+		                         return program_and(info, "DevNull");
 	                         }
                          });
 
 // A file-size limit is a write failure like a full disk: what fits is
 // written, the rest is dropped silently, and the run ends as ever.
-class FileSizeLimit : public testing::TestWithParam<rlim_t> {};
+class FileSizeLimit : public EachProgram<rlim_t> {};
 
 TEST_P(FileSizeLimit, CutsTheTextShortAndTheRunEndsWith52)
 {
-	const rlim_t limit = GetParam();
-	run r = start({mocktest}, output_to::file, {}, [limit] {
+	const rlim_t limit = variant();
+	run r = start({mocktest()}, output_to::file, {}, [limit] {
 		const rlimit l{limit, limit};
 		setrlimit(RLIMIT_FSIZE, &l);
 	});
@@ -63,22 +104,22 @@ TEST_P(FileSizeLimit, CutsTheTextShortAndTheRunEndsWith52)
 	EXPECT_GE(r.ended.count(), whole_run_at_least.count()) << "ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(Mocktest, FileSizeLimit, testing::Values(0, 100),
-                         [](const testing::TestParamInfo<rlim_t> &info) {
-	                         return "Of" + std::to_string(info.param) + "Bytes";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , FileSizeLimit, for_each_program(testing::Values(0, 100)), [](const auto &info) {
+	    return program_and(info, "Of" + std::to_string(std::get<1>(info.param)) + "Bytes");
+    });
 
 // Another program may leave standard output non-blocking: a full pipe or a
 // terminal held by Ctrl-S is then only busy, and must lose nothing. The
 // wait for it is a sleep, not a spin: the 1.5 s it lasts cost next to no
 // processor time. Where a sandbox refuses poll, the writer's own pauses
 // stand in for the wait.
-class FullNonBlockingPipe : public testing::TestWithParam<bool> {};
+class FullNonBlockingPipe : public EachProgram<bool> {};
 
 TEST_P(FullNonBlockingPipe, NothingIsLostAndTheWaitIsNoSpin)
 {
-	const bool poll_refused = GetParam();
-	run r = start({mocktest}, output_to::pipe, {}, [poll_refused] {
+	const bool poll_refused = variant();
+	run r = start({mocktest()}, output_to::pipe, {}, [poll_refused] {
 		fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
 		const std::string filler(4096, '#');
 		while (write(STDOUT_FILENO, filler.data(), filler.size()) > 0) {
@@ -105,12 +146,22 @@ TEST_P(FullNonBlockingPipe, NothingIsLostAndTheWaitIsNoSpin)
 	EXPECT_LT(cpu_time(r).count(), 300) << "ms of processor time: the wait spins";
 }
 
-INSTANTIATE_TEST_SUITE_P(Mocktest, FullNonBlockingPipe, testing::Bool(),
-                         [](const testing::TestParamInfo<bool> &info) {
-	                         return info.param ? "PollRefused" : "Waited";
+INSTANTIATE_TEST_SUITE_P(, FullNonBlockingPipe, for_each_program(testing::Bool()),
+                         [](const auto &info) {
+	                         return program_and(info, std::get<1>(info.param) ? "PollRefused"
+	                                                                          : "Waited");
                          });
 
-TEST(Mocktest, OnANonBlockingTerminalHeldByCtrlSNothingIsLost)
+// The cases of a program alone.
+class Mocktest : public testing::TestWithParam<program> {
+      protected:
+	static std::string mocktest()
+	{
+		return GetParam().path;
+	}
+};
+
+TEST_P(Mocktest, OnANonBlockingTerminalHeldByCtrlSNothingIsLost)
 {
 	// Held for 2 s mid-run, then from before the last dot to after the end.
 	const struct {
@@ -122,7 +173,7 @@ TEST(Mocktest, OnANonBlockingTerminalHeldByCtrlSNothingIsLost)
 	            {milliseconds(22500), '\x11'}};
 	std::size_t next = 0;
 	std::size_t shown_while_held = 0;
-	run r = start({mocktest}, output_to::terminal, {}, [] {
+	run r = start({mocktest()}, output_to::terminal, {}, [] {
 		fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
 	});
 	finish(r, [&](run &running) {
@@ -155,12 +206,12 @@ void PrintTo(const refusal &r, std::ostream *out)
 	*out << r.name;
 }
 
-class Refused : public testing::TestWithParam<refusal> {};
+class Refused : public EachProgram<refusal> {};
 
 TEST_P(Refused, TheRunIsWholeAndWaitsAsLongAsItCan)
 {
-	const refusal c = GetParam();
-	run r = start({mocktest}, output_to::file, {}, [c] {
+	const refusal c = variant();
+	run r = start({mocktest()}, output_to::file, {}, [c] {
 		if ((c.sleeps && !refuse_sleeps(ENOSYS)) || (c.polls && !refuse_polls(ENOSYS)))
 			_exit(77);
 	});
@@ -177,29 +228,28 @@ TEST_P(Refused, TheRunIsWholeAndWaitsAsLongAsItCan)
 	EXPECT_LT(cpu_time(r).count(), 2000) << "ms of processor time: the pauses spin";
 }
 
-INSTANTIATE_TEST_SUITE_P(Mocktest, Refused,
-                         testing::Values(refusal{"TheSleeps", true, false, true},
-                                         refusal{"Poll", false, true, true},
-                                         refusal{"TheSleepsAndPoll", true, true, false}),
-                         [](const testing::TestParamInfo<refusal> &info) {
-	                         return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , Refused,
+    for_each_program(testing::Values(refusal{"TheSleeps", true, false, true},
+                                     refusal{"Poll", false, true, true},
+                                     refusal{"TheSleepsAndPoll", true, true, false})),
+    [](const auto &info) { return program_and(info, std::get<1>(info.param).name); });
 
 // A signal stops the run as it stops any process, and the continued run
 // is whole, later by the time it was stopped. In a process group of its
 // own, as a shell starts a job: a group without a parent outside it in
 // the session would be orphaned, and the kernel discards SIGTSTP there.
-class StopAndContinue : public testing::TestWithParam<int> {};
+class StopAndContinue : public EachProgram<int> {};
 
 TEST_P(StopAndContinue, StopsTheRunAndChangesNothingElse)
 {
-	const int sig = GetParam();
+	const int sig = variant();
 	constexpr milliseconds stop_at{1000};
 	constexpr milliseconds stopped_for{1500};
 	milliseconds seen_stopped{-1};
 	bool continued = false;
 	bool sent = false;
-	run r = start({mocktest}, output_to::file, {}, [] { setpgid(0, 0); });
+	run r = start({mocktest()}, output_to::file, {}, [] { setpgid(0, 0); });
 	finish(r, [&](run &running) {
 		if (!sent && running.now() > stop_at) {
 			kill(running.pid, sig);
@@ -223,16 +273,16 @@ TEST_P(StopAndContinue, StopsTheRunAndChangesNothingElse)
 	EXPECT_GE(r.ended, whole_run_at_least + stopped_for - milliseconds(200));
 }
 
-INSTANTIATE_TEST_SUITE_P(Mocktest, StopAndContinue, testing::Values(SIGSTOP, SIGTSTP),
-                         [](const testing::TestParamInfo<int> &info) {
-	                         return info.param == SIGSTOP ? "SIGSTOP" : "SIGTSTP";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , StopAndContinue, for_each_program(testing::Values(SIGSTOP, SIGTSTP)), [](const auto &info) {
+	    return program_and(info, std::get<1>(info.param) == SIGSTOP ? "SIGSTOP" : "SIGTSTP");
+    });
 
-TEST(Mocktest, AnInterruptOnATerminalLeavesWhatWasShown)
+TEST_P(Mocktest, AnInterruptOnATerminalLeavesWhatWasShown)
 {
 	const std::string three_dots = banner + "...";
 	bool interrupted = false;
-	run r = start({mocktest}, output_to::terminal);
+	run r = start({mocktest()}, output_to::terminal);
 	finish(r, [&](run &running) {
 		if (!interrupted && running.output().size() >= three_dots.size()) {
 			// Ctrl-C, as typed at the terminal.
@@ -249,13 +299,15 @@ TEST(Mocktest, AnInterruptOnATerminalLeavesWhatWasShown)
 
 // A signal that ends a process ends the run at once, as it ends any
 // process; what a redirected run held is lost.
-class EndedBy : public testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(, Mocktest, testing::ValuesIn(programs_that(linked_for_here)), name_of);
+
+class EndedBy : public EachProgram<int> {};
 
 TEST_P(EndedBy, ASignalMidRunWhenRedirectedLosesWhatWasHeld)
 {
-	const int sig = GetParam();
+	const int sig = variant();
 	bool sent = false;
-	run r = start({mocktest}, output_to::file);
+	run r = start({mocktest()}, output_to::file);
 	finish(r, [&](run &running) {
 		if (!sent && running.now() > milliseconds(1000)) {
 			kill(running.pid, sig);
@@ -268,15 +320,15 @@ TEST_P(EndedBy, ASignalMidRunWhenRedirectedLosesWhatWasHeld)
 	EXPECT_LT(r.ended, whole_run_at_least) << "the run went on";
 }
 
-INSTANTIATE_TEST_SUITE_P(Mocktest, EndedBy, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const testing::TestParamInfo<int> &info) {
-	                         switch (info.param) {
+INSTANTIATE_TEST_SUITE_P(, EndedBy, for_each_program(testing::Values(SIGINT, SIGTERM, SIGHUP)),
+                         [](const auto &info) {
+	                         switch (std::get<1>(info.param)) {
 	                         case SIGINT:
-		                         return "SIGINT";
+		                         return program_and(info, "SIGINT");
 	                         case SIGTERM:
-		                         return "SIGTERM";
+		                         return program_and(info, "SIGTERM");
 	                         default:
-		                         return "SIGHUP";
+		                         return program_and(info, "SIGHUP");
 	                         }
                          });
 
