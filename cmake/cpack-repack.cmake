@@ -4,22 +4,15 @@
 # group ids and the files' own times. The zip is made again by Info-ZIP's
 # zip, the files in the order of their names, with no ids (-X), each dated
 # SOURCE_DATE_EPOCH, or where that is unset the date of the newest entry of
-# the release notes, as dpkg-parsechangelog reads it, like every other date
-# of the release; a zip's times are local, so in UTC.
+# the release notes (cmake/changelog.cmake), like every other date of the
+# release; a zip's times are local, so in UTC.
 find_program(ZIP zip)
 if(NOT ZIP)
 	message(FATAL_ERROR "making the same zip wherever it is made needs Info-ZIP's zip")
 endif()
+set(epoch ${CPACK_MOCKTEST_TIMESTAMP})
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
 	set(epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-	find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
-	if(NOT DPKG_PARSECHANGELOG)
-		message(FATAL_ERROR "dating the zip by the release notes needs dpkg-parsechangelog "
-			"(dpkg-dev), or SOURCE_DATE_EPOCH")
-	endif()
-	execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${CPACK_MOCKTEST_CHANGELOG} -STimestamp
-		OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
 set(ENV{TZ} UTC)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)

@@ -30,8 +30,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd -P)
-version=$(dpkg-parsechangelog -l doc/changelog -SVersion)
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l doc/changelog -STimestamp)}
+# The version and the date of the newest entry of the release notes.
+read -r version timestamp <<EOF
+$(cmake -P cmake/changelog.cmake 2>&1)
+EOF
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$timestamp}
 # A zip stores local times.
 TZ=UTC
 export SOURCE_DATE_EPOCH TZ
@@ -54,8 +57,7 @@ if [ -d debian ] && [ "${1:-}" != source ]; then
 		exit 1
 	fi
 	# A distribution's build of the packages takes its date from there.
-	if [ "$(dpkg-parsechangelog -l debian/changelog -STimestamp)" != \
-		"$(dpkg-parsechangelog -l doc/changelog -STimestamp)" ]; then
+	if [ "$(dpkg-parsechangelog -l debian/changelog -STimestamp)" != "$timestamp" ]; then
 		echo "tools/dist.sh: debian/changelog is not signed off when doc/changelog is" >&2
 		exit 1
 	fi
