@@ -9,13 +9,27 @@ prefix=$1 wineserver=$2
 WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
 WINEPREFIX=$prefix "$wineserver" -w
 # Every process that Wine starts carries the prefix in its environment.
-left=""
-for environment in /proc/[0-9]*/environ; do
-	pid=${environment#/proc/}
-	pid=${pid%/environ}
-	if tr '\0' '\n' <"$environment" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix"; then
-		left="$left $pid"
-	fi
+# wine_left: the live ones, not those that have ended and wait to be
+# reaped; processes that end meanwhile are no longer there to read.
+wine_left() {
+	left=""
+	for environment in /proc/[0-9]*/environ; do
+		pid=${environment#/proc/}
+		pid=${pid%/environ}
+		state=$(sed -n 's/^[0-9]* (.*) \([A-Z]\) .*/\1/p' "/proc/$pid/stat" 2>/dev/null) || continue
+		[ -n "$state" ] && [ "$state" != Z ] || continue
+		if { tr '\0' '\n' <"$environment"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix"; then
+			left="$left $pid"
+		fi
+	done
+}
+# Those still ending when the server went are given a few seconds.
+tries=0
+wine_left
+while [ -n "$left" ] && [ $tries -lt 20 ]; do
+	sleep 0.25
+	tries=$((tries + 1))
+	wine_left
 done
 if [ -n "$left" ]; then
 	# shellcheck disable=SC2086
