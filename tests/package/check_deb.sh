@@ -13,8 +13,7 @@
 [ $# -eq 4 ] || [ $# -eq 5 ] || { echo "usage: check_deb.sh SOURCE ARCH RUNNER TRIPLE [DEB]"; exit 2; }
 source=$(cd "$1" && pwd -P)
 arch=$2 runner=$3 triple=$4 given=${5:-}
-# The source tarball leaves the project's packaging out.
-[ -d "$source/debian" ] || skip "no debian/ in $source (the source tarball has none)"
+need_packaging "$source"
 need dpkg-buildpackage dpkg-dev
 need dh debhelper
 need lintian

@@ -7,8 +7,7 @@
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 source=$(cd "$1" && pwd -P)
-# The source tarball leaves the project's packaging out.
-[ -d "$source/debian" ] || skip "no debian/ in $source (the source tarball has none)"
+need_packaging "$source"
 need dpkg-source dpkg-dev
 need lintian
 # lintian leaves files in the temporary folder; here they go with the rest.

@@ -13,6 +13,11 @@ skip() {
 need() {
 	command -v "$1" >/dev/null || skip "no $1${2:+ ($2)}"
 }
+# need_packaging SOURCE: skips the check where SOURCE has no debian/, as
+# the source tarball, which leaves the project's packaging out.
+need_packaging() {
+	[ -d "$1/debian" ] || skip "no debian/ in $1 (the source tarball has none)"
+}
 status=0
 # fail MESSAGE: the check fails, once it has gone on to its end.
 fail() {
