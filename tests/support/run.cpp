@@ -348,11 +348,9 @@ constexpr std::uint32_t this_arch = AUDIT_ARCH_AARCH64;
 constexpr std::uint32_t this_arch = 0;
 #endif
 
-} // namespace
-
 // Makes the system calls first and second fail with error, for this
 // architecture.
-static bool refuse_both(int error, std::uint32_t first, std::uint32_t second)
+bool refuse_both(int error, std::uint32_t first, std::uint32_t second)
 {
 	return install_refusal(error, this_arch,
 	                       {
@@ -362,6 +360,8 @@ static bool refuse_both(int error, std::uint32_t first, std::uint32_t second)
 	                           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
 	                       });
 }
+
+} // namespace
 
 bool refuse_sleeps(int error)
 {
