@@ -1,4 +1,5 @@
 #!/bin/sh
+# Copyright (c) 2026 the mocktest developers; ISC licence (LICENSE).
 # check_release_list.sh SOURCE DOC: the files that the release list of DOC
 # (the list after "It makes:") promises for the systems, each Debian
 # package with its .buildinfo, each static tarball and each zip, are those
