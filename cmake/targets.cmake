@@ -124,7 +124,9 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
 	# For the shell, on standard output (message() writes on standard error):
-	# a line for each system, its columns a space apart, "-" for none:
+	# a line for each system, its columns a space apart, "-" for none (a
+	# reader ends its names with one for the columns it doesn't read, as
+	# columns may be added at the end):
 	#   name system bits triple runner debian static, the table's columns;
 	#   builds, its builds' folders (mocktest_target() above), a comma
 	#     between them;

@@ -107,7 +107,7 @@ judge() {
 	) &
 }
 echo "$targets" | {
-	while read -r name system _ triple runner debian static; do
+	while read -r name system _ triple runner debian static _; do
 		if [ "$system" = windows ]; then
 			judge "mocktest-$version-$name.zip" check_windows_zip \
 				"$published/mocktest-$version-$name.zip" "$version" "$name" "$triple" "$source"
