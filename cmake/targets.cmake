@@ -10,8 +10,9 @@
 #   static  how its static program, for any Linux, is linked, as the
 #           toolchain allows: static-pie or static ("-" where none is made)
 # The suite, the release, tools/setup.sh and CI all read this table through
-# mocktest_target() below; run as a script (cmake -P), it prints it, a line
-# for each system, in the same columns.
+# mocktest_target() below; run as a script (cmake -P), it prints it on
+# standard output, a line for each system, with what follows from each line
+# (see the end of this file), and fails on a line that is not a system.
 set(mocktest_targets
 	# name          system  bits triple                 runner        debian static
 	"x86_64         linux   64   x86_64-linux-gnu       -             amd64  static-pie"
@@ -37,7 +38,15 @@ set(mocktest_targets
 #     empty where none is made;
 #   PREFIX_linking_BUILD: how each build's program is linked: dynamic
 #     (Linux), static-pie or static, or windows;
-#   PREFIX_options_BUILD: the configure options of each build.
+#   PREFIX_options_BUILD: the configure options of each build;
+#   PREFIX_shipped: the build whose program the release ships: the static
+#     one of a Linux, the Windows one of a Windows;
+#   PREFIX_release: the release's files of it, given the caller's
+#     mocktest_version (the release notes') and, where there is a Debian
+#     packaging, mocktest_package_version (its changelog's): its static
+#     program's tarball, mocktest-VERSION-linux-NAME.tar.gz, or its zip,
+#     mocktest-VERSION-NAME.zip; and its Debian package and the package's
+#     .buildinfo, mocktest_PACKAGE_VERSION_DEBIAN.deb and .buildinfo.
 function(mocktest_target entry prefix)
 	string(STRIP "${entry}" entry)
 	string(REGEX REPLACE "[ \t]+" ";" fields "${entry}")
@@ -82,7 +91,18 @@ function(mocktest_target entry prefix)
 		set(${prefix}_options_static-${name} ${cross} -DMOCKTEST_STATIC=ON PARENT_SCOPE)
 	endif()
 	set(builds ${dynamic_build} ${static_build})
-	foreach(fact name system bits triple runner debian static builds dynamic_build static_build)
+	set(shipped ${static_build})
+	set(release mocktest-${mocktest_version}-linux-${name}.tar.gz)
+	if(system STREQUAL "windows")
+		set(shipped ${dynamic_build})
+		set(release mocktest-${mocktest_version}-${name}.zip)
+	endif()
+	if(debian AND mocktest_package_version)
+		list(APPEND release mocktest_${mocktest_package_version}_${debian}.deb
+			mocktest_${mocktest_package_version}_${debian}.buildinfo)
+	endif()
+	foreach(fact name system bits triple runner debian static builds dynamic_build static_build
+			shipped release)
 		set(${prefix}_${fact} "${${fact}}" PARENT_SCOPE)
 	endforeach()
 endfunction()
@@ -103,18 +123,42 @@ function(mocktest_target_of triple prefix)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-	# For the shell: name system bits triple runner debian static, a space
-	# between them, "-" for none.
+	# For the shell, on standard output (message() writes on standard error):
+	# a line for each system, its columns a space apart, "-" for none (a
+	# reader ends its names with one for the columns it doesn't read, as
+	# columns may be added at the end):
+	#   name system bits triple runner debian static, the table's columns;
+	#   builds, its builds' folders (mocktest_target() above), a comma
+	#     between them;
+	#   shipped, the folder of the build that the release ships;
+	#   release, the release's files of it, a comma between them (the Debian
+	#     package only where debian/ is beside this folder).
+	include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+	mocktest_changelog(${CMAKE_CURRENT_LIST_DIR}/../doc/changelog upstream)
+	set(mocktest_version ${upstream_version})
+	set(mocktest_package_version "")
+	set(packaging ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
+	if(EXISTS ${packaging})
+		file(STRINGS ${packaging} first LIMIT_COUNT 1)
+		if(NOT first MATCHES "^mocktest \\(([^)]+)\\) ")
+			message(FATAL_ERROR "${packaging}: no version in its first line")
+		endif()
+		set(mocktest_package_version ${CMAKE_MATCH_1})
+	endif()
+	set(lines "")
 	foreach(entry IN LISTS mocktest_targets)
 		mocktest_target("${entry}" t)
 		set(line "")
-		foreach(fact name system bits triple runner debian static)
-			if(t_${fact} STREQUAL "")
-				set(t_${fact} "-")
+		foreach(fact name system bits triple runner debian static builds shipped release)
+			list(JOIN t_${fact} "," value)
+			if(value STREQUAL "")
+				set(value "-")
 			endif()
-			string(APPEND line " ${t_${fact}}")
+			string(APPEND line " ${value}")
 		endforeach()
 		string(STRIP "${line}" line)
-		message("${line}")
+		string(APPEND lines "${line}\n")
 	endforeach()
+	string(REGEX REPLACE "\n$" "" lines "${lines}")
+	execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${lines}" COMMAND_ERROR_IS_FATAL ANY)
 endif()

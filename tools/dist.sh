@@ -140,17 +140,19 @@ if [ "${1:-}" = source ]; then
 fi
 
 # Of each Windows line of the table, its program in a zip; of each Linux
-# line, its static program in a tarball.
-cmake -P cmake/targets.cmake 2>&1 | while read -r name system _ triple _ _ _; do
+# line, its static program in a tarball; each built in the folder of the
+# build that the table says the release ships. A table that CMake can't
+# read stops the release here.
+targets=$(cmake -P cmake/targets.cmake)
+echo "$targets" | while read -r name system _ triple _ _ _ _ shipped _; do
+	b=$build/$shipped
 	if [ "$system" = windows ]; then
-		b=$build/$name
 		cmake -S "$src" --preset cross -DMOCKTEST_TARGET="$triple" -B "$b" >/dev/null
 		cmake --build "$b" >/dev/null
 		(cd "$b" && cpack -B "$build/zips" >/dev/null)
 		cp "$build/zips/mocktest-$version-$name.zip" dist/
 		continue
 	fi
-	b=$build/static-$name
 	cmake -S "$src" --preset static -DCMAKE_TOOLCHAIN_FILE="$src/cmake/cross.cmake" \
 		-DMOCKTEST_TARGET="$triple" -B "$b" >/dev/null
 	cmake --build "$b" >/dev/null
@@ -174,7 +176,7 @@ if [ -d "$build/debian" ]; then
 		>"$build/source.log" 2>&1) || { cat "$build/source.log"; exit 1; }
 	dpkg-source -x "$build/source/mocktest_$debian_version.dsc" "$build/binary/mocktest" \
 		>"$build/source.log" 2>&1 || { cat "$build/source.log"; exit 1; }
-	cmake -P cmake/targets.cmake 2>&1 | while read -r _ _ _ _ _ debian _; do
+	echo "$targets" | while read -r _ _ _ _ _ debian _; do
 		[ "$debian" = - ] && continue
 		cross=
 		[ "$debian" = "$(dpkg --print-architecture)" ] || cross="-a $debian"

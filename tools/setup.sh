@@ -68,8 +68,10 @@ if [[ $level == build || $level == native ]]; then
 	exit 0
 fi
 
-# The table of targets is read by CMake.
+# The table of targets is read by CMake; a table that CMake can't read
+# stops this here.
 install cmake
+targets=$(cmake -P cmake/targets.cmake)
 # 32-bit Wine comes from the i386 architecture.
 architectures=(i386)
 # Each other Debian architecture's cross toolchain and C library, as
@@ -89,7 +91,7 @@ while read -r _ system _ triple _ debian _; do
 		architectures+=("$debian")
 		cross+=("$debian")
 	fi
-done < <(cmake -P cmake/targets.cmake 2>&1)
+done <<<"$targets"
 
 added=
 for arch in "${architectures[@]}"; do

@@ -21,16 +21,8 @@
 
 namespace {
 
-// The edges are the system's: the programs that run on it as linked for it.
-bool linked_for_here(const program &p)
-{
-	return p.system == "linux" && p.runner.empty() && p.linking == "dynamic";
-}
-
-std::string name_of(const testing::TestParamInfo<program> &info)
-{
-	return info.param.name;
-}
+// The edges are the system's: the programs that run on it as linked for it
+// (linked_for_here, programs.h).
 
 // A case of a test run by each of those programs, of a value of its own.
 template <typename value>

@@ -28,7 +28,7 @@ bool every_program(const program &)
 // as linked here, and on Windows's own console and pipes.
 bool linked_for_here_or_windows(const program &p)
 {
-	return p.system == "windows" || (p.runner.empty() && p.linking == "dynamic");
+	return p.system == "windows" || linked_for_here(p);
 }
 
 // Their file offsets are 32 bits wide unless the program asks for 64.
@@ -125,11 +125,6 @@ class Run : public testing::TestWithParam<program> {
 		return whole_run(windows(GetParam()) ? "\r\n" : "\n");
 	}
 };
-
-std::string name_of(const testing::TestParamInfo<program> &info)
-{
-	return info.param.name;
-}
 
 using ToAFile = Run;
 TEST_P(ToAFile, EverythingIsWrittenInOneGoAtExit)

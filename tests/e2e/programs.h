@@ -5,6 +5,8 @@
 #ifndef PROGRAMS_H
 #define PROGRAMS_H
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,5 +34,13 @@ std::vector<std::string> command_of(const program &p,
 
 // Its name, as a test's parameter.
 void PrintTo(const program &p, std::ostream *out);
+
+// The programs that run here as linked for here, this build's and the one
+// that waits without clock_nanosleep: no runner between them and the
+// system (qemu, Wine), nor a static C library.
+bool linked_for_here(const program &p);
+
+// Its name, as the end of a test's name.
+std::string name_of(const testing::TestParamInfo<program> &info);
 
 #endif

@@ -22,13 +22,6 @@ namespace {
 // How the program waits out a pause.
 enum class pause_with { clock_nanosleep, poll };
 
-// The programs that run here as linked here: strace traces their own calls,
-// not those of qemu.
-bool traced_here(const program &p)
-{
-	return p.system == "linux" && p.runner.empty() && p.linking == "dynamic";
-}
-
 pause_with pause_of(const program &p)
 {
 	return p.waits == "poll" ? pause_with::poll : pause_with::clock_nanosleep;
@@ -332,15 +325,12 @@ TEST_P(IntoAFileUnderStrace, ThePausesThenOneWriteOfAllTheText)
 	EXPECT_TRUE(after_the_write.empty()) << "after the write, yet:" << after_the_write;
 }
 
-std::string name_of(const testing::TestParamInfo<program> &info)
-{
-	return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(, IntoAFileUnderStrace, testing::ValuesIn(programs_that(traced_here)),
+// Traced, the programs that run here as linked here: strace traces their
+// own calls, not those of qemu.
+INSTANTIATE_TEST_SUITE_P(, IntoAFileUnderStrace, testing::ValuesIn(programs_that(linked_for_here)),
                          name_of);
 
-INSTANTIATE_TEST_SUITE_P(, OnATerminalUnderStrace, testing::ValuesIn(programs_that(traced_here)),
-                         name_of);
+INSTANTIATE_TEST_SUITE_P(, OnATerminalUnderStrace,
+                         testing::ValuesIn(programs_that(linked_for_here)), name_of);
 
 } // namespace

@@ -17,7 +17,6 @@ need_packaging "$source"
 need dpkg-buildpackage dpkg-dev
 need dh debhelper
 need lintian
-need hardening-check devscripts
 # lintian leaves files in the temporary folder; here they go with the rest.
 TMPDIR=$tmp
 export TMPDIR
@@ -102,7 +101,10 @@ drwxr-xr-x root/root @ ./usr/share/man/man1/
 EOF
 )
 got=$(TZ=UTC dpkg-deb -c "$one/$deb" | awk '{ print $1, $2, $4, $5, $6 }' | sort -k 5)
-[ "$got" = "$want" ] || { printf '%s holds:\n%s\nnot:\n%s\n' "$deb" "$got" "$want"; status=1; }
+[ "$got" = "$want" ] || fail "$deb holds:
+$got
+not:
+$want"
 
 fields=$(dpkg-deb -f "$one/$deb" Package Version Architecture Section Priority)
 want="Package: mocktest
@@ -110,7 +112,10 @@ Version: $package_version
 Architecture: $arch
 Section: utils
 Priority: optional"
-[ "$fields" = "$want" ] || { printf 'fields:\n%s\nnot:\n%s\n' "$fields" "$want"; status=1; }
+[ "$fields" = "$want" ] || fail "fields:
+$fields
+not:
+$want"
 
 # What the program needs, as dpkg-shlibdeps finds it for ARCH, in the
 # package unpacked with its control files as a package build leaves it.
@@ -123,68 +128,60 @@ program=$root/usr/bin/mocktest
 needs=$(cd "$judge" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -O debian/mocktest/usr/bin/mocktest |
 	sed -n 's/^shlibs:Depends=//p')
 depends=$(dpkg-deb -f "$one/$deb" Depends)
-if [ -z "$needs" ] || [ "$depends" != "$needs" ]; then
-	echo "Depends: $depends, but dpkg-shlibdeps says: $needs"
-	status=1
-fi
-echo "$depends" | grep -Eq '(^|, )libc6 \(>= [0-9]' || { echo "no versioned libc6 in: $depends"; status=1; }
+[ -n "$needs" ] && [ "$depends" = "$needs" ] ||
+	fail "Depends: $depends, but dpkg-shlibdeps says: $needs"
+echo "$depends" | grep -Eq '(^|, )libc6 \(>= [0-9]' || fail "no versioned libc6 in: $depends"
 
-case $arch in
-amd64) want='ELF64 Advanced Micro Devices X86-64 /lib64/ld-linux-x86-64.so.2' ;;
-arm64) want='ELF64 AArch64 /lib/ld-linux-aarch64.so.1' ;;
-armhf) want='ELF32 ARM /lib/ld-linux-armhf.so.3' ;;
-i386) want='ELF32 Intel 80386 /lib/ld-linux.so.2' ;;
-*) want="a program for $arch, which this check knows nothing of" ;;
-esac
-got="$(LC_ALL=C readelf -h "$program" | sed -nE 's/^ *(Class|Machine): *//p' | tr '\n' ' ')$(
-	LC_ALL=C readelf -l "$program" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p')"
-[ "$got" = "$want" ] || { echo "usr/bin/mocktest is $got, not $want"; status=1; }
+# The program: for TRIPLE, with its C library's loader, and hardened
+# (PIE, stack protection, full RELRO and immediate binding), as the suite
+# judges every dynamic Linux program.
+code=0
+sh "$(dirname "$0")/check_linux_program.sh" "$root/usr/bin" dynamic "$triple" || code=$?
+[ $code -ne $skipped ] || exit $skipped
+[ $code -eq 0 ] || fail "usr/bin/mocktest is not a hardened program for $triple"
 
 # The man page as the build configured it, dated and versioned by the
 # newest release; the release notes and the licence as the source has them.
 if [ -z "$given" ]; then
 	configured=$(echo "$one"/mocktest/obj-*/mocktest.1)
 	gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | cmp - "$configured" ||
-		{ echo "the man page is not $configured"; status=1; }
+		fail "the man page is not $configured"
 fi
 th=$(gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | sed -n '/^\.TH /p')
 [ "$th" = ".TH MOCKTEST 1 $day \"mocktest $version\" \"User Commands\"" ] ||
-	{ echo "man page title: $th"; status=1; }
+	fail "man page title: $th"
 gzip -dc "$root/usr/share/doc/mocktest/changelog.gz" | cmp - "$changelog" ||
-	{ echo "changelog.gz is not doc/changelog"; status=1; }
+	fail "changelog.gz is not doc/changelog"
 gzip -dc "$root/usr/share/doc/mocktest/changelog.Debian.gz" | cmp - "$source/debian/changelog" ||
-	{ echo "changelog.Debian.gz is not debian/changelog"; status=1; }
+	fail "changelog.Debian.gz is not debian/changelog"
 copyright=$root/usr/share/doc/mocktest/copyright
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
-	{ echo "copyright is not machine-readable"; status=1; }
+	fail "copyright is not machine-readable"
 grep -qx "$(sed -n '1s/^Copyright (c) /Copyright: /p' "$source/LICENSE")" "$copyright" ||
-	{ echo "copyright does not name LICENSE's holders"; status=1; }
+	fail "copyright does not name LICENSE's holders"
 # The paragraph "License: ISC", unfolded, is LICENSE's permission notice.
 sed '1,2d' "$source/LICENSE" >"$tmp/notice"
 awk 'on && /^[^ ]/ { on = 0 } on { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }
 	/^License: ISC$/ && after_blank { on = 1 } { after_blank = $0 == "" }' "$copyright" |
-	cmp - "$tmp/notice" || { echo "copyright's ISC text is not LICENSE's"; status=1; }
+	cmp - "$tmp/notice" || fail "copyright's ISC text is not LICENSE's"
 
-# The packaged program, run to its end into a file.
+# lintian, beside the packaged program's run to its end into a file.
 run=""
 if [ "$runner" != - ]; then
 	need "$runner" qemu-user
 	run="$runner -L /usr/$triple"
 fi
+judged=$one/mocktest_${package_version}_$arch.changes
+[ -z "$given" ] || judged=$one/$deb
+lintian --pedantic --display-info --fail-on error,warning "$judged" >"$tmp/lintian.log" 2>&1 &
+lintian=$!
 code=0
 $run "$program" >"$tmp/output" || code=$?
 [ $code -eq 52 ] || fail "the packaged program ended with $code, not 52"
 whole_run >"$tmp/expected"
 cmp "$tmp/output" "$tmp/expected" || fail "the packaged program's output is not the run's"
-
-judged=$one/mocktest_${package_version}_$arch.changes
-[ -z "$given" ] || judged=$one/$deb
-lintian --pedantic --display-info --fail-on error,warning "$judged" ||
-	{ echo "lintian: errors or warnings"; status=1; }
-# PIE, stack protection, full RELRO and immediate binding. The program is
-# built fortified, but its one fortifiable call is proven safe when it is
-# compiled, which hardening-check reads as no fortification; control-flow
-# protection (x86's CET) is not asked of it.
-hardening-check --nofortify --nocfprotection "$program" 2>/dev/null ||
-	{ echo "usr/bin/mocktest is not hardened"; status=1; }
+code=0
+wait $lintian || code=$?
+cat "$tmp/lintian.log"
+[ $code -eq 0 ] || fail "lintian: errors or warnings"
 exit $status

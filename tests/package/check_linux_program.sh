@@ -20,15 +20,25 @@ build=$1 kind=$2 triple=$3
 need readelf binutils
 program=$build/mocktest
 readelf -h -l -d "$program" >"$tmp/headers" || { echo "$program: not an ELF file"; exit 1; }
-# The machine that TRIPLE's compiler builds for, as readelf names it.
+# The class and machine that TRIPLE's compiler builds for, as readelf
+# names them.
 need "$triple-g++" "g++-$triple"
 echo 'int main() {}' | "$triple-g++" -x c++ -c -o "$tmp/empty.o" -
-machine=$(readelf -h "$tmp/empty.o" | sed -n 's/^ *Machine: *//p')
-grep -q "Machine: *$machine\$" "$tmp/headers" || fail "not for $triple: $(grep Machine: "$tmp/headers")"
+for field in Class Machine; do
+	want=$(readelf -h "$tmp/empty.o" | sed -n "s/^ *$field: *//p")
+	grep -q "$field: *$want\$" "$tmp/headers" || fail "not for $triple: $(grep "$field:" "$tmp/headers")"
+done
+# interpreter FILE: the loader that the program FILE asks for.
+interpreter() { readelf -l "$1" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p'; }
 
 if [ "$kind" = dynamic ]; then
 	need hardening-check devscripts
-	grep -q 'INTERP' "$tmp/headers" || fail "it has no interpreter"
+	# The C library's loader, as TRIPLE's compiler links a program.
+	"$triple-g++" -o "$tmp/empty" "$tmp/empty.o"
+	loader=$(interpreter "$tmp/empty")
+	[ -n "$loader" ] || { echo "$triple-g++ links a program with no interpreter"; exit 1; }
+	[ "$(interpreter "$program")" = "$loader" ] ||
+		fail "its interpreter is '$(interpreter "$program")', not $loader"
 	# Its disassembler knows only this machine's code, and says so.
 	hardening-check --nofortify --nocfprotection "$program" 2>/dev/null >"$tmp/hardening" ||
 		fail "not hardened: $(grep -v ': yes' "$tmp/hardening")"

@@ -58,7 +58,7 @@ fi
 
 # What the release holds: the source tarball, SHA256SUMS, each target's
 # static tarball, zip or package and its .buildinfo, and the signatures.
-targets=$(cmake -P "$source/cmake/targets.cmake" 2>&1)
+targets=$(cmake -P "$source/cmake/targets.cmake") || exit 1
 want=$(
 	echo "$tarball"
 	echo SHA256SUMS
@@ -66,17 +66,7 @@ want=$(
 		echo "$tarball.asc"
 		echo SHA256SUMS.asc
 	fi
-	echo "$targets" | while read -r name system _ _ _ debian _; do
-		if [ "$system" = windows ]; then
-			echo "mocktest-$version-$name.zip"
-		else
-			echo "mocktest-$version-linux-$name.tar.gz"
-		fi
-		if [ "$debian" != - ]; then
-			echo "mocktest_${package_version}_$debian.deb"
-			echo "mocktest_${package_version}_$debian.buildinfo"
-		fi
-	done
+	echo "$targets" | awk '{ print $10 }' | tr , '\n'
 )
 want=$(echo "$want" | LC_ALL=C sort)
 got=$(cd "$published" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -117,10 +107,10 @@ judge() {
 	) &
 }
 echo "$targets" | {
-	while read -r name system _ triple runner debian static; do
+	while read -r name system _ triple runner debian static _; do
 		if [ "$system" = windows ]; then
 			judge "mocktest-$version-$name.zip" check_windows_zip \
-				"$published/mocktest-$version-$name.zip" "$version" "${name#windows-}" "$source"
+				"$published/mocktest-$version-$name.zip" "$version" "$name" "$triple" "$source"
 		else
 			judge "mocktest-$version-linux-$name.tar.gz" check_static_tarball \
 				"$published/mocktest-$version-linux-$name.tar.gz" "$name" "$static" "$triple" \

@@ -1,21 +1,22 @@
 #!/bin/sh
 # check_windows_exe.sh TRIPLE BUILD: the mocktest.exe of the build in BUILD is
-# a Windows console program for TRIPLE (x86_64-w64-mingw32 or
-# i686-w64-mingw32) that needs no DLL beyond those Windows itself has, as
-# shipped: stripped, and with no link time in its header, so that the same
-# source makes the same exe. An empty BUILD: no cross compiler.
+# a Windows console program for TRIPLE (a Windows line of
+# cmake/targets.cmake) that needs no DLL beyond those Windows itself has,
+# as shipped: stripped, and with no link time in its header, so that the
+# same source makes the same exe. An empty BUILD: no cross compiler.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 triple=$1 build=$2
 [ -n "$build" ] || skip "no $triple-g++"
+need "$triple-g++" "g++-mingw-w64"
 exe=$build/mocktest.exe
-case $triple in
-x86_64-*) format=pei-x86-64 ;;
-i686-*) format=pei-i386 ;;
-*) echo "unknown target $triple"; exit 2 ;;
-esac
+# The processor that TRIPLE's compiler builds for, as objdump names it.
+echo 'int main() {}' | "$triple-g++" -x c++ -c -o "$tmp/empty.o" -
+architecture() { "$triple-objdump" -f "$1" | sed -n 's/^architecture: \([^,]*\),.*/\1/p'; }
+want=$(architecture "$tmp/empty.o")
 dump=$(TZ=UTC "$triple-objdump" -p "$exe") || exit 1
-echo "$dump" | grep -q "file format $format\$" || { echo "$exe: not $format"; status=1; }
+echo "$dump" | grep -q "file format pei-" || fail "$exe: not a Windows program (PE)"
+[ "$(architecture "$exe")" = "$want" ] || fail "$exe: for $(architecture "$exe"), not $want"
 echo "$dump" | grep -q 'Subsystem.*(Windows CUI)' || { echo "$exe: not a console program"; status=1; }
 echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | while read -r dll; do
 	case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in

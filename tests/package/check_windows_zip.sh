@@ -1,18 +1,21 @@
 #!/bin/sh
-# check_windows_zip.sh BUILD|ZIP VERSION ARCH SOURCE: the zip that cpack
-# makes of the Windows build in BUILD, or the zip ZIP (as the release ships
-# it), holds, in one folder, mocktest.exe, a plain-text read-me and the
-# licence, both with Windows line ends, and mocktest.exe, a Windows program
-# that needs no DLL Windows lacks (check_windows_exe.sh); each file is
-# dated by the newest entry of the release notes, even with
-# SOURCE_DATE_EPOCH unset. An empty BUILD: no cross compiler.
+# check_windows_zip.sh BUILD|ZIP VERSION NAME TRIPLE SOURCE: the zip that
+# cpack makes of the Windows build in BUILD, or the zip ZIP (as the release
+# ships it), of the system NAME of cmake/targets.cmake, is
+# mocktest-VERSION-NAME.zip and holds, in a folder of that name,
+# mocktest.exe, a plain-text read-me and the licence, both with Windows
+# line ends, and mocktest.exe, a Windows program for TRIPLE that needs no
+# DLL Windows lacks (check_windows_exe.sh); each file is dated by the
+# newest entry of the release notes, even with SOURCE_DATE_EPOCH unset. An
+# empty BUILD: no cross compiler.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
-build=$1 version=$2 arch=$3 source=$4
-[ -n "$build" ] || skip "no mingw-w64 cross compiler for $arch"
+[ $# -eq 5 ] || { echo "usage: check_windows_zip.sh BUILD|ZIP VERSION NAME TRIPLE SOURCE"; exit 2; }
+build=$1 version=$2 name=$3 triple=$4 source=$5
+[ -n "$build" ] || skip "no $triple-g++"
 need dpkg-parsechangelog dpkg-dev
 
-folder=mocktest-$version-windows-$arch
+folder=mocktest-$version-$name
 case $build in
 *.zip) zip=$build ;;
 *)
@@ -49,6 +52,6 @@ for text in README.txt LICENSE.txt; do
 	[ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] ||
 		{ echo "$text: $crlf of $lines lines end in CR LF"; status=1; }
 done
-sh "$(dirname "$0")/check_windows_exe.sh" "$arch-w64-mingw32" "$tmp/x/$folder" >/dev/null ||
-	fail "mocktest.exe is not a self-contained Windows program for $arch"
+sh "$(dirname "$0")/check_windows_exe.sh" "$triple" "$tmp/x/$folder" >/dev/null ||
+	fail "mocktest.exe is not a self-contained Windows program for $triple"
 exit $status

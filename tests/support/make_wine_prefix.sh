@@ -1,7 +1,7 @@
 #!/bin/sh
-# make_wine_prefix.sh PREFIX WINESERVER WINE64: makes the Wine prefix PREFIX
+# make_wine_prefix.sh PREFIX WINESERVER WINE: makes the Wine prefix PREFIX
 # anew, with a server that stays up for the whole suite.
-prefix=$1 wineserver=$2 wine64=$3
+prefix=$1 wineserver=$2 wine=$3
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # mocktest needs neither .NET nor an HTML engine; leaving them out makes the
 # prefix in half the time.
@@ -16,7 +16,7 @@ rm -rf "$prefix" && mkdir "$prefix" || exit 1
 # warn that they can't start in it.
 log=$prefix/wine.log
 "$wineserver" -p60 >"$log" 2>&1 &&
-	"$wine64" wineboot --init >>"$log" 2>&1
+	"$wine" wineboot --init >>"$log" 2>&1
 status=$?
 cat "$log"
 exit $status

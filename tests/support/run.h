@@ -73,6 +73,18 @@ void expect_written_in_one_go_at_exit(const run &r, const std::string &expected)
 void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
                             timed_from from = timed_from::start);
 
+// The suite refuses system calls four ways, one for each need. A seccomp
+// filter (these below) where the kernel itself must refuse a call, for
+// good, to a process and all it execs, the real program included. strace's
+// fault injection (unit/check_busy_stdout_refused.sh) where only the first
+// few calls are refused: a filter keeps no count. A function of the test's
+// own in place of the C library's (clock_gettime and poll in
+// unit/platform_posix_test.cpp and unreadable_clock_test.cpp,
+// e2e/old_kernel_clock.cpp) where calls are counted or fail from the nth
+// on, or are answered in the vDSO, out of a filter's reach. And on
+// Windows, which has neither filters nor strace, the import of Sleep
+// replaced (unit/pause_check.cpp).
+
 // Makes clock_nanosleep and nanosleep fail with error from now on, for this
 // process and what it execs. Returns false where that can't be done.
 bool refuse_sleeps(int error);

@@ -11,16 +11,15 @@ WINEPREFIX=$prefix "$wineserver" -w
 # Every process that Wine starts carries the prefix in its environment.
 # wine_left: the live ones, not those that have ended and wait to be
 # reaped; processes that end meanwhile are no longer there to read.
+# One grep reads every environment (its entries end in NUL bytes).
 wine_left() {
 	left=""
-	for environment in /proc/[0-9]*/environ; do
+	for environment in $(grep -lzxF "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
 		pid=${environment#/proc/}
 		pid=${pid%/environ}
 		state=$(sed -n 's/^[0-9]* (.*) \([A-Z]\) .*/\1/p' "/proc/$pid/stat" 2>/dev/null) || continue
 		[ -n "$state" ] && [ "$state" != Z ] || continue
-		if { tr '\0' '\n' <"$environment"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix"; then
-			left="$left $pid"
-		fi
+		left="$left $pid"
 	done
 }
 # Those still ending when the server went are given a few seconds.

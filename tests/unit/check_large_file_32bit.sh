@@ -1,19 +1,17 @@
 #!/bin/sh
-# Builds the POSIX platform for a 32-bit Linux with the build's defines,
-# and checks that a standard output past 2 GiB is a file there.
-# TRIPLE is its compiler's target triple, RUNNER the qemu that runs its
-# programs where this kernel doesn't (cmake/targets.cmake).
-# Usage: CPPFLAGS=DEFINES check_large_file_32bit.sh SOURCE_DIR TRIPLE RUNNER
+# Checks that a standard output past 2 GiB is a file for the POSIX platform
+# of a 32-bit Linux, as the build in BUILD made it with the program's
+# defines (large_file_check, target_programs.cmake). TRIPLE is its
+# compiler's target triple, RUNNER the qemu that runs its programs where
+# this kernel doesn't (cmake/targets.cmake). An empty BUILD: no cross
+# compiler.
+# Usage: check_large_file_32bit.sh BUILD TRIPLE RUNNER
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
-src=$1
-triple=$2
-runner=$3
-need "$triple-g++" "g++-$triple"
-checker=$tmp/large_file_check_$triple
-# shellcheck disable=SC2086
-"$triple-g++" $CPPFLAGS -std=c++17 -O2 -Wall -Wextra -static -I "$src/src" -o "$checker" \
-	"$src/tests/unit/large_file_check.cpp" "$src/src/platform_posix.cpp"
+build=$1 triple=$2 runner=$3
+[ -n "$build" ] || skip "no $triple-g++"
+checker=$build/large_file_check
+[ -f "$checker" ] || { echo "no $checker"; exit 1; }
 # On /dev/null the checker runs and ends with 1; any other status means that
 # this kernel doesn't run its programs, and qemu may.
 run=""

@@ -173,35 +173,6 @@ TEST(ConsoleWriter, WriteFailures)
 	}
 }
 
-// A standard output left non-blocking answers "busy" when it can take nothing
-// yet: the writer waits until it can take more and writes the rest, so that
-// nothing is lost and no print result changes.
-TEST(ConsoleWriter, ABusyStandardOutputIsWaitedForAndGetsEverything)
-{
-	for (const bool char_device : {true, false}) {
-		for (const int busy_spells : {1, 3}) {
-			for (const long accept : {1L << 30, 7L}) {
-				open_as(char_device, "\n", busy_spells);
-				fake.accept = accept;
-				for (const auto &p : run_prints())
-					EXPECT_EQ(console_print(p.c_str()),
-					          static_cast<int>(p.size()));
-				console_close();
-				const std::string what =
-				    "char device " + std::to_string(char_device) + ", busy " +
-				    std::to_string(busy_spells) + " times, writes of " +
-				    std::to_string(accept);
-				EXPECT_EQ(fake_output(), whole_run()) << what;
-				EXPECT_GT(fake.busy_answers, 0) << what;
-				EXPECT_EQ(fake.waits, fake.busy_answers)
-				    << what << ": one wait for each busy";
-				EXPECT_EQ(fake.writes_while_busy, 0)
-				    << what << ": a write must wait first";
-			}
-		}
-	}
-}
-
 // The pauses of one spell of a standard output busy n times in a row: none
 // before the first try again, then one before each further try, longer
 // and longer up to a cap that stops their growth well before a human
@@ -226,26 +197,34 @@ std::string judge_spell(const std::vector<unsigned> &pauses, int busy)
 	return "";
 }
 
-// A standard output that the wait calls ready may still be busy when tried
-// again. Tried again at once it would be tried without end at full speed;
-// instead the writer pauses before each such try, longer each time up to a
-// cap, and starts over once a write takes something. Busy only once, it is
-// tried again without a pause. Where the wait itself fails (a sandbox that
-// refuses poll), the same pauses stand in for it, and nothing is lost.
-TEST(ConsoleWriter, ABusyStandardOutputThatTheWaitCallsReadyIsTriedAgainAfterGrowingPauses)
+// A standard output left non-blocking answers "busy" when it can take
+// nothing yet: the writer waits until it can take more and writes the rest,
+// so that nothing is lost and no print result changes. One that the wait
+// calls ready may still be busy when tried again. Tried again at once it
+// would be tried without end at full speed; instead the writer pauses
+// before each such try, longer each time up to a cap, and starts over once
+// a write takes something. Busy only once, it is tried again without a
+// pause. Where the wait itself fails (a sandbox that refuses poll), the
+// same pauses stand in for it, and nothing is lost.
+TEST(ConsoleWriter, ABusyStandardOutputIsWaitedForAndTriedAgainAfterGrowingPauses)
 {
+	// Writes of 7 bytes: 45 of the 313 bytes of a file, 133 of the 104
+	// prints on a terminal, each print written by itself.
 	const struct {
 		bool char_device;
 		int busy_spells;
 		long accept;
 		int writes; // each after a spell of busy_spells
 		bool wait_works;
-	} cases[] = {{false, 1, 1L << 30, 1, true},   {false, 2, 1L << 30, 1, true},
-	             {false, 3, 1L << 30, 1, true},   {false, 9, 1L << 30, 1, true},
-	             {false, 500, 1L << 30, 1, true}, {false, 3, 100, 4, true},
-	             {true, 3, 1L << 30, 104, true},  {false, 1, 1L << 30, 1, false},
-	             {false, 3, 1L << 30, 1, false},  {false, 500, 1L << 30, 1, false},
-	             {false, 3, 100, 4, false},       {true, 3, 1L << 30, 104, false}};
+	} cases[] = {{false, 1, 1L << 30, 1, true},    {false, 2, 1L << 30, 1, true},
+	             {false, 3, 1L << 30, 1, true},    {false, 9, 1L << 30, 1, true},
+	             {false, 500, 1L << 30, 1, true},  {false, 3, 100, 4, true},
+	             {false, 1, 7, 45, true},          {false, 3, 7, 45, true},
+	             {true, 1, 1L << 30, 104, true},   {true, 3, 1L << 30, 104, true},
+	             {true, 1, 7, 133, true},          {true, 3, 7, 133, true},
+	             {false, 1, 1L << 30, 1, false},   {false, 3, 1L << 30, 1, false},
+	             {false, 500, 1L << 30, 1, false}, {false, 3, 100, 4, false},
+	             {true, 3, 1L << 30, 104, false}};
 	for (const auto &c : cases) {
 		open_as(c.char_device, "\n", c.busy_spells);
 		fake.accept = c.accept;
@@ -268,8 +247,9 @@ TEST(ConsoleWriter, ABusyStandardOutputThatTheWaitCallsReadyIsTriedAgainAfterGro
 		}
 		EXPECT_EQ(fake_output(), whole_run()) << what;
 		EXPECT_EQ(static_cast<int>(fake.writes.size()), c.writes) << what;
-		EXPECT_EQ(fake.waits, fake.busy_answers) << what;
-		EXPECT_EQ(fake.writes_while_busy, 0) << what;
+		EXPECT_EQ(fake.busy_answers, c.busy_spells * c.writes) << what;
+		EXPECT_EQ(fake.waits, fake.busy_answers) << what << ": one wait for each busy";
+		EXPECT_EQ(fake.writes_while_busy, 0) << what << ": a write must wait first";
 	}
 }
 

@@ -1,5 +1,6 @@
 // The POSIX platform: the pause, telling a character device, writes that
 // fail or must wait.
+#include "child.h"
 #include "platform.h"
 #include "run.h"
 
@@ -32,6 +33,7 @@ extern "C" int poll(pollfd *fds, unsigned long count, int timeout);
 namespace {
 
 using std::chrono::milliseconds;
+using std::chrono::seconds;
 using std::chrono::steady_clock;
 
 milliseconds timed_sleep(unsigned ms)
@@ -113,18 +115,16 @@ TEST(Sleep, WhereTheSleepOrPollIsRefusedItLastsWhileItCanAndNeverSpins)
 	    {"the sleeps, poll and ppoll refused", true, true, ENOSYS, false},
 	};
 	for (const auto &c : cases) {
-		const pid_t child = fork();
-		ASSERT_GE(child, 0);
-		if (child == 0) {
+		const pid_t child = start_child([&c] {
 			if ((c.sleeps_refused && !refuse_sleeps(c.error)) ||
 			    (c.polls_refused && !refuse_polls(c.error)))
-				_exit(no_filter);
+				return int{no_filter};
 			const timespec tick{0, 1000000};
 			if (c.sleeps_refused &&
 			    clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, nullptr) != c.error)
-				_exit(not_refused);
+				return int{not_refused};
 			if (c.polls_refused && (poll(nullptr, 0, 0) == 0 || errno != c.error))
-				_exit(not_refused);
+				return int{not_refused};
 			for (int pause = 0; pause < pauses; ++pause) {
 				const auto start = steady_clock::now();
 				polls_made = 0;
@@ -133,27 +133,30 @@ TEST(Sleep, WhereTheSleepOrPollIsRefusedItLastsWhileItCanAndNeverSpins)
 				const int polls = polls_made;
 				const int reads = clock_reads;
 				if (c.lasts && steady_clock::now() - start < milliseconds(10))
-					_exit(too_short);
+					return int{too_short};
 				if (polls > polls_a_pause_at_most)
-					_exit(polled_too_often);
+					return int{polled_too_often};
 				if (reads > clock_reads_a_pause_at_most)
-					_exit(read_the_clock_too_often);
+					return int{read_the_clock_too_often};
 			}
-			_exit(slept);
-		}
-		int status = 0;
-		ASSERT_EQ(waitpid(child, &status, 0), child);
-		ASSERT_TRUE(WIFEXITED(status));
-		if (WEXITSTATUS(status) == no_filter)
+			return int{slept};
+		});
+		ASSERT_GE(child, 0);
+		// Well after 20 pauses of 10 ms, however slow.
+		const int status =
+		    exit_status(wait_for_child(child, steady_clock::now() + seconds(10)));
+		ASSERT_GE(status, 0) << c.what << ": the pauses never ended";
+		if (status == no_filter)
 			GTEST_SKIP() << "no seccomp filter here";
+		ASSERT_LT(status, no_filter) << c.what;
 		const char *what[] = {"slept", "too short", "polled too often",
 		                      "read the clock too often", "not refused"};
-		EXPECT_EQ(std::string(what[WEXITSTATUS(status)]), "slept") << c.what;
+		EXPECT_EQ(std::string(what[status]), "slept") << c.what;
 	}
 }
 
-// Runs stdout_open with fd as standard output, -1 for none.
-bool classify(int fd)
+// Makes fd standard output, -1 for none, until put_back_stdout(the result).
+int swap_stdout(int fd)
 {
 	std::fflush(stdout);
 	const int saved = dup(STDOUT_FILENO);
@@ -161,9 +164,21 @@ bool classify(int fd)
 		close(STDOUT_FILENO);
 	else
 		dup2(fd, STDOUT_FILENO);
-	const bool char_device = stdout_open();
+	return saved;
+}
+
+void put_back_stdout(int saved)
+{
 	dup2(saved, STDOUT_FILENO);
 	close(saved);
+}
+
+// Runs stdout_open with fd as standard output, -1 for none.
+bool classify(int fd)
+{
+	const int saved = swap_stdout(fd);
+	const bool char_device = stdout_open();
+	put_back_stdout(saved);
 	return char_device;
 }
 
@@ -219,14 +234,11 @@ TEST(StdoutOpen, AWriteIntoABrokenPipeFailsInsteadOfEndingTheProcess)
 	ASSERT_EQ(pipe(pipe_ends), 0);
 	close(pipe_ends[0]);
 
-	std::fflush(stdout);
-	const int saved = dup(STDOUT_FILENO);
-	dup2(pipe_ends[1], STDOUT_FILENO);
+	const int saved = swap_stdout(pipe_ends[1]);
 	stdout_open();
 	const long written = stdout_write("x", 1);
 	const int error = errno;
-	dup2(saved, STDOUT_FILENO);
-	close(saved);
+	put_back_stdout(saved);
 	close(pipe_ends[1]);
 
 	EXPECT_EQ(written, -1);
@@ -241,9 +253,7 @@ TEST(StdoutOpen, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
 	const int file = mkstemp(file_name);
 	ASSERT_GE(file, 0);
 	unlink(file_name);
-	const pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
+	const pid_t child = start_child([file] {
 		std::signal(SIGXFSZ, SIG_DFL);
 		const rlimit limit{4, 4};
 		setrlimit(RLIMIT_FSIZE, &limit);
@@ -251,13 +261,14 @@ TEST(StdoutOpen, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
 		stdout_open();
 		const bool cut_short = stdout_write("abcdef", 6) == 4;
 		const bool failed = stdout_write("ef", 2) == -1 && errno == EFBIG;
-		_exit(cut_short && failed ? 0 : 1);
-	}
-	int status = 0;
-	ASSERT_EQ(waitpid(child, &status, 0), child);
+		return cut_short && failed ? 0 : 1;
+	});
+	ASSERT_GE(child, 0);
+	const child_end end = wait_for_child(child, steady_clock::now() + seconds(10));
 	close(file);
-	EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-	EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should take 4 bytes, then fail with EFBIG";
+	ASSERT_TRUE(end.ended) << "the writes never ended";
+	EXPECT_TRUE(WIFEXITED(end.status)) << "ended by signal " << WTERMSIG(end.status);
+	EXPECT_EQ(exit_status(end), 0) << "the write should take 4 bytes, then fail with EFBIG";
 }
 
 volatile std::sig_atomic_t wait_alarms;
@@ -272,9 +283,7 @@ TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 	const std::string filler(4096, '#');
 	while (write(pipe_ends[1], filler.data(), filler.size()) > 0) {
 	}
-	std::fflush(stdout);
-	const int saved = dup(STDOUT_FILENO);
-	dup2(pipe_ends[1], STDOUT_FILENO);
+	const int saved = swap_stdout(pipe_ends[1]);
 
 	const long busy = stdout_write("x", 1);
 	struct sigaction action {};
@@ -300,8 +309,7 @@ TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 	setitimer(ITIMER_REAL, &off, nullptr);
 	reader.join();
 	const long written = stdout_write("x", 1);
-	dup2(saved, STDOUT_FILENO);
-	close(saved);
+	put_back_stdout(saved);
 	close(pipe_ends[0]);
 	close(pipe_ends[1]);
 

@@ -2,12 +2,14 @@
 // refuses clock_gettime or a 32-bit time_t past 2^31 s: it still lasts its
 // time, and still ends. clock_gettime, defined here, takes the place of the
 // C library's in this program and fails on demand.
+#include "child.h"
 #include "platform.h"
 #include "run.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <ctime>
@@ -15,7 +17,6 @@
 #include <string>
 #include <sys/syscall.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -49,21 +50,16 @@ enum outcome { slept, too_short, spun, no_filter, never_ended, other };
 
 void wake(int) {}
 
-// Waits for the child until give_up, then ends it: it waits forever.
-outcome outcome_of(pid_t child, long long give_up)
+// How the child ended, by deadline: past it, it waits forever.
+outcome outcome_of(pid_t child, std::chrono::steady_clock::time_point deadline)
 {
-	int status = 0;
-	while (waitpid(child, &status, WNOHANG) == 0) {
-		if (real_ns(CLOCK_MONOTONIC) > give_up) {
-			kill(child, SIGKILL);
-			waitpid(child, &status, 0);
-			return never_ended;
-		}
-		usleep(10000);
-	}
-	if (!WIFEXITED(status) || WEXITSTATUS(status) > never_ended)
+	const child_end end = wait_for_child(child, deadline);
+	if (!end.ended)
+		return never_ended;
+	const int status = exit_status(end);
+	if (status < 0 || status > never_ended)
 		return other;
-	return static_cast<outcome>(WEXITSTATUS(status));
+	return static_cast<outcome>(status);
 }
 
 TEST(SleepWithoutClock, StillLastsTheTimeAskedAndEnds)
@@ -83,12 +79,9 @@ TEST(SleepWithoutClock, StillLastsTheTimeAskedAndEnds)
 	pid_t children[std::size(cases)];
 	for (std::size_t i = 0; i < std::size(cases); ++i) {
 		const auto &c = cases[i];
-		const pid_t child = fork();
-		ASSERT_GE(child, 0);
-		children[i] = child;
-		if (child == 0) {
+		const pid_t child = start_child([&c] {
 			if (c.refuse_sleeps && !refuse_sleeps(ENOSYS))
-				_exit(no_filter);
+				return int{no_filter};
 			if (c.signals) {
 				struct sigaction action {};
 				action.sa_handler = wake;
@@ -103,13 +96,16 @@ TEST(SleepWithoutClock, StillLastsTheTimeAskedAndEnds)
 			sleep_ms(200);
 			clock_reads_left = -1;
 			if (real_ns(CLOCK_MONOTONIC) - start < 200000000)
-				_exit(too_short);
-			_exit(real_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu_before > 50000000 ? spun
-			                                                                : slept);
-		}
+				return int{too_short};
+			return int{real_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu_before > 50000000
+			               ? spun
+			               : slept};
+		});
+		ASSERT_GE(child, 0);
+		children[i] = child;
 	}
 	// Well after any slow pause would have ended.
-	const long long give_up = real_ns(CLOCK_MONOTONIC) + 5000000000LL;
+	const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
 	std::size_t unfiltered = 0;
 	for (std::size_t i = 0; i < std::size(cases); ++i) {
 		const outcome o = outcome_of(children[i], give_up);

@@ -6,9 +6,10 @@
 # autopkgtests of debian/tests pass on the package there, installed as a
 # user installs it. A missing Build-Depends fails here, even where this
 # machine has the tool. Needs root and pbuilder, and reaches Debian's
-# archive; takes a few minutes: run by CI, not by the suite.
-# shellcheck source=../support/check.sh
-. "$(dirname "$0")/../support/check.sh"
+# archive; takes a few minutes: a tool of CI's (.ci/run), not a check of
+# the suite.
+# shellcheck source=../tests/support/check.sh
+. "$(dirname "$0")/../tests/support/check.sh"
 need dpkg-parsechangelog dpkg-dev
 need pbuilder
 [ "$(id -u)" = 0 ] || skip "pbuilder needs root"
