@@ -57,7 +57,7 @@ volatile std::sig_atomic_t alarms;
 // into one, so no more than one is counted on.
 TEST(Sleep, ASignalThatWakesItDoesNotShortenThePause)
 {
-	struct sigaction action {};
+	struct sigaction action = {};
 	action.sa_handler = [](int) { alarms = alarms + 1; };
 	sigemptyset(&action.sa_mask);
 	action.sa_flags = 0; // no SA_RESTART: the sleep is woken with EINTR
@@ -277,7 +277,7 @@ TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 	dup2(pipe_ends[1], STDOUT_FILENO);
 
 	const long busy = stdout_write("x", 1);
-	struct sigaction action {};
+	struct sigaction action = {};
 	action.sa_handler = [](int) { wait_alarms = wait_alarms + 1; };
 	sigemptyset(&action.sa_mask);
 	sigaction(SIGALRM, &action, nullptr);

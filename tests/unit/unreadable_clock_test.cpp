@@ -90,7 +90,7 @@ TEST(SleepWithoutClock, StillLastsTheTimeAskedAndEnds)
 			if (c.refuse_sleeps && !refuse_sleeps(ENOSYS))
 				_exit(no_filter);
 			if (c.signals) {
-				struct sigaction action {};
+				struct sigaction action = {};
 				action.sa_handler = wake;
 				sigemptyset(&action.sa_mask);
 				sigaction(SIGALRM, &action, nullptr);
