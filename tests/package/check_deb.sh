@@ -181,10 +181,12 @@ judged=$one/mocktest_${package_version}_$arch.changes
 [ -z "$given" ] || judged=$one/$deb
 lintian --pedantic --display-info --fail-on error,warning "$judged" ||
 	{ echo "lintian: errors or warnings"; status=1; }
-# PIE, stack protection, full RELRO and immediate binding. The program is
-# built fortified, but its one fortifiable call is proven safe when it is
-# compiled, which hardening-check reads as no fortification; control-flow
-# protection (x86's CET) is not asked of it.
-hardening-check --nofortify --nocfprotection "$program" 2>/dev/null ||
+# PIE, stack protection, full RELRO, immediate binding and the processor's
+# control-flow protection. The program is built fortified, but its one
+# fortifiable call is proven safe when it is compiled, which
+# hardening-check reads as no fortification.
+hardening_options "$triple"
+# shellcheck disable=SC2086
+hardening-check $options "$program" 2>/dev/null ||
 	{ echo "usr/bin/mocktest is not hardened"; status=1; }
 exit $status
