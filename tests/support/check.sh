@@ -55,7 +55,8 @@ copy_tree() {
 # Debian's lack CET). Says which it leaves out, and why.
 hardening_options() {
 	options=--nofortify
-	hardening_known=$(hardening-check --help 2>&1)
+	# It ends its help with status 1.
+	hardening_known=$(hardening-check --help 2>&1 || true)
 	control_flow_option "$1" cfprotection -fcf-protection 'x86 feature: IBT, SHSTK'
 	control_flow_option "$1" branchprotection -mbranch-protection=standard 'AArch64 feature: BTI, PAC'
 }
