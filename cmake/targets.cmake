@@ -5,10 +5,12 @@
 #   bits    the word size, 32 or 64
 #   triple  the compiler's target triple (it is installed as TRIPLE-g++)
 #   runner  what runs its programs on an x86-64 Linux machine ("-": the
-#           machine itself)
+#           machine itself); Wine's loaders, as Debian 12 and 13 install
+#           them in /usr/lib/wine, not as commands
 #   debian  the Debian architecture of its package ("-" where none is made)
-#   static  how its static program, for any Linux, is linked, as the
-#           toolchain allows: static-pie or static ("-" where none is made)
+#   static  how its static program, for any Linux, is linked: static-pie
+#           or static ("-" where none is made); configuring fails where
+#           the toolchain can't link it so
 # The suite, the release, tools/setup.sh and CI all read this table through
 # mocktest_target() below; run as a script (cmake -P), it prints it on
 # standard output, a line for each system, with what follows from each line

@@ -13,7 +13,8 @@ inline void counted_pause(unsigned ms, long long ticks_per_s, long long (*counte
 {
 	const long long start = counter();
 	// The ticks of the whole pause, rounded up.
-	const long long ticks = ms / 1000 * ticks_per_s + (ms % 1000 * ticks_per_s + 999) / 1000;
+	const long long ticks =
+	    (ms / 1000 * ticks_per_s) + (((ms % 1000 * ticks_per_s) + 999) / 1000);
 	unsigned left = ms;
 	for (;;) {
 		sleep(left);
@@ -21,7 +22,7 @@ inline void counted_pause(unsigned ms, long long ticks_per_s, long long (*counte
 		if (gone >= ticks)
 			return;
 		// Never more than the whole pause, whatever the counter says.
-		const long long more = ((ticks - gone) * 1000 + ticks_per_s - 1) / ticks_per_s;
+		const long long more = (((ticks - gone) * 1000) + ticks_per_s - 1) / ticks_per_s;
 		left = more < ms ? static_cast<unsigned>(more) : ms;
 	}
 }

@@ -52,7 +52,7 @@ void poll_until(const timespec &deadline, long long pause_ms)
 	timespec now{};
 	while (clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
 		const long long left =
-		    (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * ns_per_s +
+		    ((static_cast<long long>(deadline.tv_sec) - now.tv_sec) * ns_per_s) +
 		    (deadline.tv_nsec - now.tv_nsec);
 		if (left <= 0)
 			return;

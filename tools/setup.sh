@@ -7,6 +7,9 @@
 # the release (suite, the default), or for CI's further checks too (ci). As root, or
 # through sudo. Adds the architectures the suite cross-builds for, then
 # updates the package lists once, and installs only what is missing.
+# Where the archive lacks a package, or can't install it here, the rest is
+# installed all the same; it names those, and the tests that skip for want
+# of them, and ends well, unless it is one that the build itself needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +17,9 @@ build=(cmake ninja-build g++)
 native=(libgtest-dev dpkg-dev blhc groff-base man-db strace)
 # The other systems' compilers, Debian architectures and C libraries come
 # from the table of targets below.
-suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:i386 libxml2-utils
-	icoutils zip unzip gnupg)
+# Wine's loaders are wine64 and wine32; the wine command is in wine.
+suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:i386 wine
+	libxml2-utils icoutils zip unzip gnupg)
 ci=(clang clang-format clang-tidy cppcheck shellcheck pbuilder)
 
 level=${1:-suite}
@@ -53,24 +57,68 @@ update() {
 	"${as_root[@]}" apt-get update
 	updated=yes
 }
-# install PACKAGE...: those that are missing.
+# available PACKAGE: the archive has a version of it for this machine.
+available() {
+	local candidate
+	candidate=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+	[[ -n $candidate && $candidate != "(none)" ]]
+}
+# install PACKAGE...: those that are missing. Fails where one can't be
+# installed, and adds it to uninstalled; the others are installed all the
+# same, together, or one by one where together they can't be.
+uninstalled=()
 install() {
-	local list
+	local list p ready=() failed=()
 	mapfile -t list < <(missing "$@")
 	((${#list[@]} == 0)) && return 0
 	update
-	echo "setup.sh: installing ${list[*]}"
-	"${as_root[@]}" apt-get install -y --no-install-recommends "${list[@]}"
+	for p in "${list[@]}"; do
+		if available "$p"; then ready+=("$p"); else failed+=("$p"); fi
+	done
+	((${#failed[@]} == 0)) || echo "setup.sh: the archive has no ${failed[*]}" >&2
+	if ((${#ready[@]} > 0)); then
+		echo "setup.sh: installing ${ready[*]}"
+		if ! "${as_root[@]}" apt-get install -y --no-install-recommends "${ready[@]}"; then
+			for p in "${ready[@]}"; do
+				installed "$p" && continue
+				"${as_root[@]}" apt-get install -y --no-install-recommends "$p" || failed+=("$p")
+			done
+		fi
+	fi
+	((${#failed[@]} == 0)) && return 0
+	uninstalled+=("${failed[@]}")
+	return 1
+}
+# Says what couldn't be installed and what the suite then skips; fails
+# where that is the build's own tools.
+report() {
+	((${#uninstalled[@]} == 0)) && return 0
+	local p
+	echo "setup.sh: not installed: ${uninstalled[*]}" >&2
+	for p in "${uninstalled[@]}"; do
+		case $p in
+		cmake | ninja-build | g++)
+			echo "setup.sh: $p is needed to build mocktest at all" >&2
+			exit 1
+			;;
+		wine64) echo "  $p: the suite skips every run under Wine (the Windows programs' e2e tests and the Platform.*OnWindows checks)" ;;
+		wine32:i386) echo "  $p: the suite skips the runs of the 32-bit Windows program" ;;
+		wine) echo "  $p: no test needs it; it is the wine command of README.md" ;;
+		*) echo "  $p: the suite skips the tests that need it" ;;
+		esac
+	done >&2
+	echo "setup.sh: the suite names each test it skips, and why, at the end of its run" >&2
 }
 
 if [[ $level == build || $level == native ]]; then
-	install "${wanted[@]}"
+	install "${wanted[@]}" || true
+	report
 	exit 0
 fi
 
 # The table of targets is read by CMake; a table that CMake can't read
 # stops this here.
-install cmake
+install cmake || report
 targets=$(cmake -P cmake/targets.cmake)
 # 32-bit Wine comes from the i386 architecture.
 architectures=(i386)
@@ -102,7 +150,8 @@ for arch in "${architectures[@]}"; do
 done
 # Lists fetched before an architecture was added know no package of it.
 [[ -n $added ]] && updated=
-install "${wanted[@]}"
+install "${wanted[@]}" || true
+report
 # Debian's archive may for a while hold another libc6 for an architecture
 # than for this machine's: then they can't be installed side by side, and
 # the suite says which package tests it skips for that.

@@ -271,13 +271,13 @@ TEST_P(AppendedPast2GiB, EverythingIsWrittenInOneGoAtExit)
 	off_t size = old_size;
 	run r = start(argv, output_to::closed);
 	finish(r, [&](run &running) {
-		struct stat st {};
+		struct stat st = {};
 		if (fstat(fd, &st) == 0 && st.st_size != size) {
 			growth.push_back({running.now(), std::to_string(st.st_size - size)});
 			size = st.st_size;
 		}
 	});
-	struct stat st {};
+	struct stat st = {};
 	ASSERT_EQ(fstat(fd, &st), 0);
 	if (st.st_size != size)
 		growth.push_back({r.now(), std::to_string(st.st_size - size)});

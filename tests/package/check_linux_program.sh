@@ -7,12 +7,13 @@
 # position-independent, or static.
 #
 # Hardened: hardening-check judges a dynamic program (position-independent,
-# stack protector, full RELRO and immediate binding; fortification is not
-# asked of it, see README.md). Of a static one it can't see the stack
-# protector, which it looks for among the imports, so readelf reads the
-# rest: read-only relocations, immediate binding where it has a dynamic
-# section, and the protector's call in the program's own objects (its
-# symbol alone proves nothing: the static C library brings its own).
+# stack protector, full RELRO, immediate binding and the processor's
+# control-flow protection; fortification is not asked of it, see
+# README.md). Of a static one it can't see the stack protector, which it
+# looks for among the imports, so readelf reads the rest: read-only
+# relocations, immediate binding where it has a dynamic section, and the
+# protector's call in the program's own objects (its symbol alone proves
+# nothing: the static C library brings its own).
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 build=$1 kind=$2 triple=$3
@@ -39,8 +40,10 @@ if [ "$kind" = dynamic ]; then
 	[ -n "$loader" ] || { echo "$triple-g++ links a program with no interpreter"; exit 1; }
 	[ "$(interpreter "$program")" = "$loader" ] ||
 		fail "its interpreter is '$(interpreter "$program")', not $loader"
+	hardening_options "$triple"
 	# Its disassembler knows only this machine's code, and says so.
-	hardening-check --nofortify --nocfprotection "$program" 2>/dev/null >"$tmp/hardening" ||
+	# shellcheck disable=SC2086
+	hardening-check $options "$program" 2>/dev/null >"$tmp/hardening" ||
 		fail "not hardened: $(grep -v ': yes' "$tmp/hardening")"
 	exit $status
 fi

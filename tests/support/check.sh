@@ -46,3 +46,32 @@ copy_tree() {
 		tar -C "$1" --exclude=./.git --exclude=./build --exclude=./dist -cf - .
 	fi | tar -C "$2" --no-same-permissions -xf -
 }
+# hardening_options TRIPLE: sets options to what hardening-check is to be
+# given for a program of TRIPLE, so that it asks for every property that
+# applies: not fortification (README.md, "Build flags"), nor, of the
+# control-flow protections that this version of it knows (x86's CET,
+# arm64's BTI and PAC), one of another processor or one that TRIPLE-g++
+# can't give a whole program (the C library's start files lack it, as
+# Debian's lack CET). Says which it leaves out, and why.
+hardening_options() {
+	options=--nofortify
+	# It ends its help with status 1.
+	hardening_known=$(hardening-check --help 2>&1 || true)
+	control_flow_option "$1" cfprotection -fcf-protection 'x86 feature: IBT, SHSTK'
+	control_flow_option "$1" branchprotection -mbranch-protection=standard 'AArch64 feature: BTI, PAC'
+}
+# control_flow_option TRIPLE NAME FLAG NOTE: adds --noNAME to options where
+# hardening-check knows it and an empty program that TRIPLE-g++ builds with
+# FLAG lacks the property NOTE.
+control_flow_option() {
+	echo "$hardening_known" | grep -q -- "--no$2\b" || return 0
+	echo 'int main() {}' >"$tmp/empty.cpp"
+	if ! "$1-g++" "$3" -o "$tmp/empty" "$tmp/empty.cpp" 2>/dev/null; then
+		echo "not asked of hardening-check: $2, which $1 has not ($3)"
+	elif ! readelf -n "$tmp/empty" | grep -q "Properties: $4"; then
+		echo "not asked of hardening-check: $2, which $1-g++ $3 gives no program ($4)"
+	else
+		return 0
+	fi
+	options="$options --no$2"
+}

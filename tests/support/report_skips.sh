@@ -7,8 +7,11 @@
 # it is for an architecture whose C library the archive can't install
 # beside this machine's for a while (README.md, "The suite").
 dir=$1
-log=$dir/LastTest.log.tmp
-[ -f "$log" ] || log=$dir/LastTest.log
+# The log of the run that is ending: CTest writes it as LastTest.log.tmp
+# (CMake 4: with a suffix of its own, and the newest is this run's) until
+# the run has ended.
+log=$(ls -t "$dir"/LastTest.log.tmp* 2>/dev/null | head -n 1)
+[ -n "$log" ] || log=$dir/LastTest.log
 [ -f "$log" ] || exit 0
 awk -v ci="${CI:-}" '
 	/^[0-9]+\/[0-9]+ Test: / { name = $3; reason = ""; in_output = 0; gtest = 0; next }

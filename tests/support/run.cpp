@@ -167,7 +167,7 @@ void finish(run &r, const std::function<void(run &)> &on_tick)
 		} else {
 			usleep(10000);
 		}
-		struct stat st {};
+		struct stat st = {};
 		if (r.file >= 0 && fstat(r.file, &st) == 0 && st.st_size > file_size) {
 			std::string bytes(static_cast<std::size_t>(st.st_size - file_size), '\0');
 			const ssize_t n = pread(r.file, bytes.data(), bytes.size(), file_size);

@@ -59,7 +59,7 @@ volatile std::sig_atomic_t alarms;
 // into one, so no more than one is counted on.
 TEST(Sleep, ASignalThatWakesItDoesNotShortenThePause)
 {
-	struct sigaction action {};
+	struct sigaction action = {};
 	action.sa_handler = [](int) { alarms = alarms + 1; };
 	sigemptyset(&action.sa_mask);
 	action.sa_flags = 0; // no SA_RESTART: the sleep is woken with EINTR
@@ -286,7 +286,7 @@ TEST(StdoutWrite, AFullNonBlockingPipeIsBusyUntilItIsRead)
 	const int saved = swap_stdout(pipe_ends[1]);
 
 	const long busy = stdout_write("x", 1);
-	struct sigaction action {};
+	struct sigaction action = {};
 	action.sa_handler = [](int) { wait_alarms = wait_alarms + 1; };
 	sigemptyset(&action.sa_mask);
 	sigaction(SIGALRM, &action, nullptr);

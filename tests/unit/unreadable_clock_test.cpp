@@ -83,7 +83,7 @@ TEST(SleepWithoutClock, StillLastsTheTimeAskedAndEnds)
 			if (c.refuse_sleeps && !refuse_sleeps(ENOSYS))
 				return int{no_filter};
 			if (c.signals) {
-				struct sigaction action {};
+				struct sigaction action = {};
 				action.sa_handler = wake;
 				sigemptyset(&action.sa_mask);
 				sigaction(SIGALRM, &action, nullptr);
