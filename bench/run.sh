@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Measures what a run of mocktest costs beside what no run can avoid: sleep 20
-# (the floor for wall time and memory), a bare loop of 100 pauses (the floor
-# for CPU time) and a shell loop of printf and sleep. mocktest runs redirected
-# to a file, on /dev/null and on a pseudo-terminal, where it writes each piece
-# of text at once (104 writes) and a run costs the most. Every run of every
-# subject starts at the same moment, so that all share the machine's noise.
+# (the floor for memory), a bare loop of 100 pauses that makes the same writes
+# (the floor for wall and CPU time, on each output) and a shell loop of printf
+# and sleep. mocktest and the pause loop run redirected to a file, on
+# /dev/null and on a pseudo-terminal, where each piece of text is written at
+# once (104 writes) and a run costs the most. Every run of every subject
+# starts at the same moment, so that all share the machine's noise.
 # Beside them, one run of each under valgrind's callgrind counts the
 # instructions it executes in user space, which the noise can't blur (with
 # the shell loop's sleep and printf processes); valgrind gives a program no
@@ -31,10 +32,12 @@ done
 
 # Where each subject writes: a file, a pseudo-terminal (whose screen goes to a
 # file) or the file named.
-names=("mocktest > file" "mocktest > /dev/null" "mocktest on a pty" "sleep 20" "pause loop"
-	"shell loop > file")
-outputs=(file /dev/null terminal /dev/null /dev/null file)
-commands=("$mocktest" "$mocktest" "$mocktest" "sleep 20" "$out/pause_loop" "sh bench/shell_loop.sh")
+names=("mocktest > file" "mocktest > /dev/null" "mocktest on a pty" "sleep 20"
+	"pause loop > file" "pause loop > /dev/null" "pause loop on a pty" "shell loop > file")
+outputs=(file /dev/null terminal /dev/null file /dev/null terminal file)
+loop=$out/pause_loop
+commands=("$mocktest" "$mocktest" "$mocktest" "sleep 20" "$loop" "$loop" "$loop"
+	"sh bench/shell_loop.sh")
 if [ -n "$other" ]; then
 	names+=("$(basename "$other") > file")
 	outputs+=(file)
@@ -49,6 +52,16 @@ output_of() {
 	terminal) echo "-t $2" ;;
 	*) echo "${outputs[$1]}" ;;
 	esac
+}
+
+# floor SUBJECT: the index of the pause loop on the same output.
+floor() {
+	local i
+	for ((i = 0; i < ${#names[@]}; i++)); do
+		if [ "${commands[i]}" = "$loop" ] && [ "${outputs[i]}" = "${outputs[$1]}" ]; then
+			echo "$i"
+		fi
+	done
 }
 
 # subject NAME: the index of the subject called NAME.
@@ -101,24 +114,26 @@ median() {
 echo
 echo "Medians of $runs runs each, on $(nproc) cores ($(uname -sr))."
 echo
-# Lined up by hand: printf counts the bytes of ÷ and −, not the characters.
-printf '%s%s\n' "| run                  |    wall s | ÷ sleep 20 |   CPU ms |  − pause loop |" \
+# The ratios and the differences are to the pause loop on the same output
+# (for sleep 20, /dev/null), and the memory's to sleep 20. Lined up by hand:
+# printf counts the bytes of ÷ and −, not the characters.
+printf '%s%s\n' "| run                    |    wall s | ÷ pause loop |   CPU ms |  − pause loop |" \
 	" instructions | peak KiB | ÷ sleep 20 |" \
-	"|----------------------|----------:|-----------:|---------:|--------------:|" \
+	"|------------------------|----------:|-------------:|---------:|--------------:|" \
 	"-------------:|---------:|-----------:|"
-sleep_wall=$(median 1 "$(subject "sleep 20")")
 sleep_rss=$(median 3 "$(subject "sleep 20")")
-loop_cpu=$(median 2 "$(subject "pause loop")")
 for ((s = 0; s < ${#names[@]}; s++)); do
 	wall=$(median 1 "$s")
 	cpu=$(median 2 "$s")
 	rss=$(median 3 "$s")
+	loop_wall=$(median 1 "$(floor "$s")")
+	loop_cpu=$(median 2 "$(floor "$s")")
 	# Every process of the run, the shell loop's children too.
 	instructions=$(awk '/^totals:/ { n += $2 } END { print n }' "$out"/callgrind."$s".[0-9]*)
 	awk -v n="${names[s]}" -v w="$wall" -v c="$cpu" -v i="$instructions" -v m="$rss" \
-		-v sw="$sleep_wall" -v lc="$loop_cpu" -v sm="$sleep_rss" 'BEGIN {
-		printf "| %-20s | %9.4f | %10.5f | %8.3f | %+13.3f | %12d | %8d | %10.3f |\n",
-			n, w, w / sw, c * 1000, (c - lc) * 1000, i, m, m / sm }'
+		-v lw="$loop_wall" -v lc="$loop_cpu" -v sm="$sleep_rss" 'BEGIN {
+		printf "| %-22s | %9.4f | %12.5f | %8.3f | %+13.3f | %12d | %8d | %10.3f |\n",
+			n, w, w / lw, c * 1000, (c - lc) * 1000, i, m, m / sm }'
 done
 
 # System calls once the run has begun: after standard output is classified,
