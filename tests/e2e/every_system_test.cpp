@@ -296,8 +296,8 @@ bool has_mapped(pid_t pid, const std::string &path)
 // Ctrl+C, which Wine passes on from the terminal (SIGINT) as Windows does
 // from the console, ends the run at once, as it ends any console program
 // that doesn't handle it; a redirected run writes nothing. The exit status
-// is the system's: STATUS_CONTROL_C_EXIT on Windows, 0 under Wine before
-// version 10. Sent once Wine has mapped the program, and again until it
+// is the system's: STATUS_CONTROL_C_EXIT on Windows and under Wine 10, 0
+// under Wine 8. Sent once Wine has mapped the program, and again until it
 // ends: Wine passes it on only once it has set up the process.
 using Interrupted = Run;
 TEST_P(Interrupted, TheRunEndsAtOnceAndWritesNothing)
