@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::size_t print_buffer_size = 4096;
 // A standard output that the wait calls ready may still be busy (a FUSE file;
-// a Windows pipe in no-wait mode, with nothing to wait on), and the wait may
-// fail (a sandbox that refuses poll): between such tries a pause that
-// doubles up to a cap keeps the waiting cheap.
+// a Windows pipe in no-wait mode or waiting for its reader, with nothing to
+// wait on), and the wait may fail (a sandbox that refuses poll): between
+// such tries a pause that doubles up to a cap keeps the waiting cheap.
 constexpr unsigned busy_pause_first_ms = 1;
 constexpr unsigned busy_pause_most_ms = 32;
 

@@ -21,8 +21,8 @@ long stdout_write(const char *data, std::size_t size);
 
 // Blocks until standard output looks able to take more, which a write may
 // still find busy. Where there is nothing to wait on (a Windows pipe in
-// no-wait mode), returns at once. Returns false if the wait fails, at once
-// too.
+// no-wait mode, or one waiting for its reader), returns at once. Returns
+// false if the wait fails, at once too.
 bool stdout_wait();
 
 // The bytes that a line feed becomes in a text stream.

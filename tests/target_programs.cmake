@@ -19,10 +19,11 @@ block()
 set(tests ${PROJECT_SOURCE_DIR}/tests)
 set(src ${PROJECT_SOURCE_DIR}/src)
 if(WIN32)
-	# unit/: a full pipe in no-wait mode, and the pause by the counter.
-	foreach(check nowait_pipe_check pause_check)
+	# unit/: a full pipe in no-wait mode, the pause by the counter, and the
+	# stack protector with the program's own guard.
+	foreach(check nowait_pipe_check pause_check stack_guard_check)
 		test_program(${check} ${tests}/unit/${check}.cpp ${src}/console_writer.cpp
-			${src}/platform_windows.cpp)
+			${src}/platform_windows.cpp ${src}/stack_guard_windows.cpp)
 	endforeach()
 	# e2e/: the launcher that gives the program the outputs Wine can't.
 	test_program(launcher ${tests}/e2e/windows_launcher.cpp)

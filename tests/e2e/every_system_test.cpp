@@ -3,7 +3,8 @@
 // which programs run each case, by their facts (programs.h): into a file,
 // into a pipe, with arguments, with standard output closed, on a terminal,
 // appended to a file past 2 GiB, and for Windows, with no standard output
-// handle and into full pipes in no-wait mode.
+// handle, into full pipes in no-wait mode, into a pipe whose reader comes
+// late, into files opened for overlapped writes, and interrupted.
 #include "programs.h"
 #include "run.h"
 #include "texts.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +56,9 @@ enum class run_case {
 	no_stdout_handle,
 	write_only_no_wait_pipe,
 	no_wait_client_opened_to_write,
+	late_pipe_reader,
+	overlapped_file,
+	interrupted,
 };
 
 // The cases, and the programs that each applies to.
@@ -69,7 +75,36 @@ const struct {
     {run_case::no_stdout_handle, windows},
     {run_case::write_only_no_wait_pipe, windows},
     {run_case::no_wait_client_opened_to_write, windows},
+    {run_case::late_pipe_reader, windows},
+    {run_case::overlapped_file, windows},
+    {run_case::interrupted, windows},
 };
+
+// What the program's runs need in their environment.
+std::vector<std::string> environment_of(const program &p)
+{
+	if (!windows(p))
+		return {};
+	return {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all"};
+}
+
+// The Windows program p started by its launcher in mode, whose own standard
+// output is a file.
+run launched_in(const char *mode, const program &p)
+{
+	run r = start({p.runner, p.launcher, mode, p.path}, output_to::file, environment_of(p));
+	finish(r);
+	return r;
+}
+
+// Fails, or skips, the test where p can't run.
+void expect_runnable(const program &p)
+{
+	if (!p.missing.empty())
+		GTEST_SKIP() << p.missing;
+	// Its compiler and runner are here, so the program must be too.
+	ASSERT_EQ(access(p.path.c_str(), R_OK), 0) << p.path << " was not built";
+}
 
 std::vector<program> with(run_case c)
 {
@@ -83,11 +118,7 @@ class Run : public testing::TestWithParam<program> {
       protected:
 	void SetUp() override
 	{
-		const program &p = GetParam();
-		if (!p.missing.empty())
-			GTEST_SKIP() << p.missing;
-		// Its compiler and runner are here, so the program must be too.
-		ASSERT_EQ(access(p.path.c_str(), R_OK), 0) << p.path << " was not built";
+		expect_runnable(GetParam());
 	}
 
 	static std::vector<std::string> command(const std::vector<std::string> &arguments = {})
@@ -95,21 +126,14 @@ class Run : public testing::TestWithParam<program> {
 		return command_of(GetParam(), arguments);
 	}
 
-	// The Windows program started by its launcher in mode, whose own
-	// standard output is a file.
 	static run launched(const char *mode)
 	{
-		const program &p = GetParam();
-		run r = start({p.runner, p.launcher, mode, p.path}, output_to::file, environment());
-		finish(r);
-		return r;
+		return launched_in(mode, GetParam());
 	}
 
 	static std::vector<std::string> environment()
 	{
-		if (!windows(GetParam()))
-			return {};
-		return {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all"};
+		return environment_of(GetParam());
 	}
 
 	static run run_to(output_to to, const std::vector<std::string> &arguments = {})
@@ -201,6 +225,100 @@ TEST_P(IntoAFullNoWaitPipeOpenedToWrite, ThroughItsWriteOnlyClientEndNothingIsLo
 INSTANTIATE_TEST_SUITE_P(, IntoAFullNoWaitPipeOpenedToWrite,
                          testing::ValuesIn(with(run_case::no_wait_client_opened_to_write)),
                          name_of);
+
+// The server end of a named pipe that no reader opens until the run has
+// long tried to write: the pipe is only busy until its reader comes.
+using IntoAPipeWhoseReaderComesLate = Run;
+TEST_P(IntoAPipeWhoseReaderComesLate, NothingIsLost)
+{
+	const run r = launched("late-reader");
+	EXPECT_EQ(r.output(), redirected());
+	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+}
+INSTANTIATE_TEST_SUITE_P(, IntoAPipeWhoseReaderComesLate,
+                         testing::ValuesIn(with(run_case::late_pipe_reader)), name_of);
+
+// A file opened for overlapped writes, as some launchers open one, takes a
+// write only with an OVERLAPPED, which says where it goes: where a plain
+// write would go. New; held 64 bytes and opened to append alone; or held
+// them and was opened to write, its position moved to its end, as a
+// shell's >> does. The launcher passes on what comes after the 64 bytes,
+// and fails where they are no longer first.
+const struct overlapped_file {
+	const char *name;
+	const char *mode;
+} overlapped_files[] = {
+    {"New", "overlapped-new"},
+    {"OpenedToAppend", "overlapped-append"},
+    {"MovedToItsEnd", "overlapped-at-end"},
+};
+
+class IntoAnOverlappedFile : public testing::TestWithParam<std::tuple<program, overlapped_file>> {
+      protected:
+	void SetUp() override
+	{
+		expect_runnable(std::get<0>(GetParam()));
+	}
+};
+
+TEST_P(IntoAnOverlappedFile, NothingIsLostAndWhatWasThereStays)
+{
+	const auto &[p, file] = GetParam();
+	const run r = launched_in(file.mode, p);
+	EXPECT_EQ(r.output(), whole_run("\r\n"));
+	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+}
+INSTANTIATE_TEST_SUITE_P(, IntoAnOverlappedFile,
+                         testing::Combine(testing::ValuesIn(with(run_case::overlapped_file)),
+                                          testing::ValuesIn(overlapped_files)),
+                         [](const auto &info) {
+	                         return std::get<0>(info.param).name + "_" +
+	                                std::get<1>(info.param).name;
+                         });
+
+// Whether the process pid has mapped the file path, by its name.
+bool has_mapped(pid_t pid, const std::string &path)
+{
+	const std::string name = path.substr(path.rfind('/') + 1);
+	std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+	for (std::string line; std::getline(maps, line);)
+		if (line.size() > name.size() &&
+		    line.compare(line.size() - name.size(), name.size(), name) == 0)
+			return true;
+	return false;
+}
+
+// Ctrl+C, which Wine passes on from the terminal (SIGINT) as Windows does
+// from the console, ends the run at once, as it ends any console program
+// that doesn't handle it; a redirected run writes nothing. The exit status
+// is the system's: STATUS_CONTROL_C_EXIT on Windows and under Wine 10, 0
+// under Wine 8. Sent once Wine has mapped the program, and again until it
+// ends: Wine passes it on only once it has set up the process.
+using Interrupted = Run;
+TEST_P(Interrupted, TheRunEndsAtOnceAndWritesNothing)
+{
+	const program &p = GetParam();
+	constexpr milliseconds again_after{500};
+	milliseconds first{-1};
+	milliseconds last{};
+	run r = start(command(), output_to::file, environment());
+	finish(r, [&](run &running) {
+		if (first.count() < 0 && !has_mapped(running.pid, p.path))
+			return;
+		if (first.count() < 0 || running.now() - last >= again_after) {
+			kill(running.pid, SIGINT);
+			last = running.now();
+			if (first.count() < 0)
+				first = last;
+		}
+	});
+
+	ASSERT_GE(first.count(), 0) << "the program was never seen mapped";
+	EXPECT_NE(exit_code(r), 52) << "the run went on to its end";
+	EXPECT_EQ(r.output(), "") << "an interrupted run writes nothing";
+	EXPECT_LT((r.ended - first).count(), 3000) << "ms from the first Ctrl+C to the end";
+}
+INSTANTIATE_TEST_SUITE_P(, Interrupted, testing::ValuesIn(with(run_case::interrupted)), name_of);
 
 // Wine's console draws on the terminal with escape sequences of its own and
 // keeps the bell to itself; what it shows is the text between them.
@@ -306,5 +424,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AppendedPast2GiB);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WithNoStdoutHandle);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAFullNoWaitPipe);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAFullNoWaitPipeOpenedToWrite);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAPipeWhoseReaderComesLate);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAnOverlappedFile);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Interrupted);
 
 } // namespace

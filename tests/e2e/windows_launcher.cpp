@@ -6,9 +6,19 @@
 //     made PIPE_ACCESS_OUTBOUND, write-only, in no-wait mode.
 //   launcher write-only-client PROGRAM: into a client end opened with
 //     GENERIC_WRITE alone, set to no-wait mode.
-// A pipe has a 64-byte buffer, filled before the program starts and read
-// 25 s later, once the run has long tried to write its text; what the
-// program wrote then goes to the launcher's own standard output.
+//   launcher late-reader PROGRAM: into the server end of a named pipe in
+//     wait mode, which no reader opens until 25 s later.
+//   launcher overlapped-new PROGRAM: into a new file opened for overlapped
+//     writes.
+//   launcher overlapped-append PROGRAM: into a file of 64 bytes opened for
+//     overlapped writes with FILE_APPEND_DATA alone, the right to append.
+//   launcher overlapped-at-end PROGRAM: into a file of 64 bytes opened for
+//     overlapped writes with GENERIC_WRITE, its position moved to its end,
+//     as a shell's >> does.
+// A pipe of the no-wait modes has a 64-byte buffer, filled before the
+// program starts and read 25 s later, once the run has long tried to write
+// its text. What the program wrote after the filler, or after the 64 bytes
+// of a file, goes to the launcher's own standard output.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,11 +46,12 @@ std::string windows_path(const char *path)
 	return converted;
 }
 
-// Starts program with out as its standard output; returns its exit status.
-int run_with(const char *program, HANDLE out, HANDLE read_end, DWORD filled)
+// Starts program with out as its standard output; returns the process, or
+// nullptr where it can't be started.
+HANDLE start_with(const char *program, HANDLE out)
 {
 	if (out != nullptr && !SetHandleInformation(out, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
-		return failed("can't pass the pipe on");
+		return nullptr;
 	STARTUPINFOA startup{};
 	startup.cb = sizeof startup;
 	startup.dwFlags = STARTF_USESTDHANDLES;
@@ -51,33 +62,46 @@ int run_with(const char *program, HANDLE out, HANDLE read_end, DWORD filled)
 	PROCESS_INFORMATION process{};
 	if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
 	                    &startup, &process))
-		return failed("can't start the program");
+		return nullptr;
 	CloseHandle(process.hThread);
 	if (out != nullptr)
 		CloseHandle(out);
+	return process.hProcess;
+}
 
-	std::string received;
-	if (read_end != nullptr) {
-		Sleep(read_after_ms);
-		char buffer[4096];
-		DWORD got = 0;
-		while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-			received.append(buffer, got);
-		CloseHandle(read_end);
-	}
-	WaitForSingleObject(process.hProcess, INFINITE);
+// Waits for the process to end; returns its exit status.
+int wait_for(HANDLE process)
+{
+	WaitForSingleObject(process, INFINITE);
 	DWORD status = 0;
-	GetExitCodeProcess(process.hProcess, &status);
-	CloseHandle(process.hProcess);
-	if (read_end != nullptr) {
-		if (received.size() < filled || received.find_first_not_of('#') < filled)
-			return failed("the filler did not arrive first");
-		const std::string text = received.substr(filled);
-		DWORD put = 0;
-		WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(),
-		          static_cast<DWORD>(text.size()), &put, nullptr);
-	}
+	GetExitCodeProcess(process, &status);
+	CloseHandle(process);
 	return static_cast<int>(status);
+}
+
+// All that can be read from from, until its end; closes it.
+std::string read_all(HANDLE from)
+{
+	std::string received;
+	char buffer[4096];
+	DWORD got = 0;
+	while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0)
+		received.append(buffer, got);
+	CloseHandle(from);
+	return received;
+}
+
+// Passes on what came after the filler, the first filled bytes, and
+// returns status; fails where the filler is not whole and first.
+int pass_on(const std::string &received, DWORD filled, int status)
+{
+	if (received.size() < filled || received.find_first_not_of('#') < filled)
+		return failed("the filler did not arrive first");
+	const std::string text = received.substr(filled);
+	DWORD put = 0;
+	WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+	          &put, nullptr);
+	return status;
 }
 
 // Fills the pipe through write_end, in no-wait mode; returns the bytes it took.
@@ -91,49 +115,134 @@ DWORD fill(HANDLE write_end)
 	return filled;
 }
 
+// A full pipe in no-wait mode, through write_end, read through read_end
+// only once the run has long tried to write.
+int into_full_pipe(const char *program, HANDLE write_end, HANDLE read_end)
+{
+	const DWORD filled = fill(write_end);
+	if (filled == 0)
+		return failed("the pipe took nothing");
+	const HANDLE process = start_with(program, write_end);
+	if (process == nullptr)
+		return failed("can't start the program");
+	Sleep(read_after_ms);
+	const std::string received = read_all(read_end);
+	return pass_on(received, filled, wait_for(process));
+}
+
+// A pipe whose server end the program writes to, opened by its reader only
+// once the run has long tried to write.
+int into_late_reader(const char *program, const char *name)
+{
+	const HANDLE write_end = CreateNamedPipeA(name, PIPE_ACCESS_OUTBOUND,
+	                                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+	                                          1, pipe_buffer, pipe_buffer, 0, nullptr);
+	if (write_end == INVALID_HANDLE_VALUE)
+		return failed("no pipe");
+	const HANDLE process = start_with(program, write_end);
+	if (process == nullptr)
+		return failed("can't start the program");
+	Sleep(read_after_ms);
+	const HANDLE read_end =
+	    CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+	if (read_end == INVALID_HANDLE_VALUE) {
+		const int code = failed("can't open the pipe to read: the program has closed it");
+		wait_for(process);
+		return code;
+	}
+	const std::string received = read_all(read_end);
+	return pass_on(received, 0, wait_for(process));
+}
+
+// A file opened for overlapped writes with access, after filled bytes of
+// filler, its position at its end where to_end says so.
+int into_overlapped_file(const char *program, DWORD access, DWORD filled, bool to_end)
+{
+	char folder[MAX_PATH];
+	char name[MAX_PATH];
+	if (GetTempPathA(sizeof folder, folder) == 0 ||
+	    GetTempFileNameA(folder, "mt", 0, name) == 0)
+		return failed("no file");
+	const HANDLE filler =
+	    CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+	const std::string hashes(filled, '#');
+	DWORD put = 0;
+	const bool filled_in = filler != INVALID_HANDLE_VALUE &&
+	                       WriteFile(filler, hashes.data(), filled, &put, nullptr) &&
+	                       put == filled;
+	if (filler != INVALID_HANDLE_VALUE)
+		CloseHandle(filler);
+	if (!filled_in)
+		return failed("can't fill the file");
+	const HANDLE out = CreateFileA(name, access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+	                               FILE_FLAG_OVERLAPPED, nullptr);
+	if (out == INVALID_HANDLE_VALUE)
+		return failed("can't open the file for overlapped writes");
+	if (to_end && !SetFilePointerEx(out, LARGE_INTEGER{}, nullptr, FILE_END))
+		return failed("can't move to the end of the file");
+	const HANDLE process = start_with(program, out);
+	if (process == nullptr)
+		return failed("can't start the program");
+	const int status = wait_for(process);
+	const HANDLE in = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+	                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+	if (in == INVALID_HANDLE_VALUE)
+		return failed("can't read the file back");
+	return pass_on(read_all(in), filled, status);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
 	if (argc != 3)
-		return failed(
-		    "usage: launcher no-stdout|outbound-server|write-only-client PROGRAM");
+		return failed("usage: launcher no-stdout|outbound-server|write-only-client|"
+		              "late-reader|overlapped-new|overlapped-append|overlapped-at-end "
+		              "PROGRAM");
 	const std::string mode = argv[1];
 	const char *program = argv[2];
-	if (mode == "no-stdout")
-		return run_with(program, nullptr, nullptr, 0);
+	if (mode == "no-stdout") {
+		const HANDLE process = start_with(program, nullptr);
+		return process == nullptr ? failed("can't start the program") : wait_for(process);
+	}
+	if (mode == "overlapped-new")
+		return into_overlapped_file(program, GENERIC_WRITE, 0, false);
+	if (mode == "overlapped-append")
+		return into_overlapped_file(program, FILE_APPEND_DATA, pipe_buffer, false);
+	if (mode == "overlapped-at-end")
+		return into_overlapped_file(program, GENERIC_WRITE, pipe_buffer, true);
 
 	char name[MAX_PATH];
 	std::snprintf(name, sizeof name, "\\\\.\\pipe\\mocktest-launcher-%lu-%lu",
 	              GetCurrentProcessId(), GetTickCount());
-	HANDLE write_end = nullptr;
-	HANDLE read_end = nullptr;
+	if (mode == "late-reader")
+		return into_late_reader(program, name);
 	if (mode == "outbound-server") {
-		write_end = CreateNamedPipeA(name, PIPE_ACCESS_OUTBOUND,
-		                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT, 1,
-		                             pipe_buffer, pipe_buffer, 0, nullptr);
+		const HANDLE write_end = CreateNamedPipeA(
+		    name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT,
+		    1, pipe_buffer, pipe_buffer, 0, nullptr);
 		if (write_end == INVALID_HANDLE_VALUE)
 			return failed("no pipe");
-		read_end = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+		const HANDLE read_end =
+		    CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 		if (read_end == INVALID_HANDLE_VALUE)
 			return failed("can't open the pipe to read");
-	} else if (mode == "write-only-client") {
-		read_end = CreateNamedPipeA(name, PIPE_ACCESS_INBOUND,
-		                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1,
-		                            pipe_buffer, pipe_buffer, 0, nullptr);
+		return into_full_pipe(program, write_end, read_end);
+	}
+	if (mode == "write-only-client") {
+		const HANDLE read_end = CreateNamedPipeA(
+		    name, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1,
+		    pipe_buffer, pipe_buffer, 0, nullptr);
 		if (read_end == INVALID_HANDLE_VALUE)
 			return failed("no pipe");
-		write_end = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+		const HANDLE write_end =
+		    CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 		if (write_end == INVALID_HANDLE_VALUE)
 			return failed("can't open the pipe to write");
 		DWORD pipe_mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
 		if (!SetNamedPipeHandleState(write_end, &pipe_mode, nullptr, nullptr))
 			return failed("can't set no-wait mode");
-	} else {
-		return failed("no such mode");
+		return into_full_pipe(program, write_end, read_end);
 	}
-	const DWORD filled = fill(write_end);
-	if (filled == 0)
-		return failed("the pipe took nothing");
-	return run_with(program, write_end, read_end, filled);
+	return failed("no such mode");
 }

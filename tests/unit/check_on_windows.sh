@@ -4,7 +4,8 @@
 # (target_programs.cmake); WINE is the Wine loader that runs its programs.
 # nowait_pipe_check makes standard output a full pipe in no-wait mode, read
 # only later, where nothing printed may be lost; pause_check times each
-# pause by the performance counter. WINEPREFIX names the prefix. An empty
+# pause by the performance counter; stack_guard_check smashes a stack and
+# must be ended at once. WINEPREFIX names the prefix. An empty
 # BUILD: no cross compiler.
 # Usage: check_on_windows.sh BUILD TRIPLE WINE CHECK
 # shellcheck source=../support/check.sh

@@ -2,7 +2,9 @@
 // with standard output a full pipe, which a reader starts to empty only
 // later. In no-wait mode the pipe takes nothing meanwhile, and says so by
 // success; all that is printed must still arrive, as it does in wait mode.
-// A no-wait pipe whose reader has gone fails the writes, and the run ends.
+// A no-wait pipe whose reader has gone fails the writes, and the run ends;
+// so does the server end of a named pipe whose reader has gone, which is
+// not a pipe waiting for its first reader.
 #include "console_writer.h"
 #include "texts.h"
 
@@ -60,15 +62,28 @@ int main()
 		const char *what;
 		DWORD mode;
 		bool reader_reads;
+		bool named; // the server end of a named pipe, not an anonymous pipe
 	} cases[] = {
-	    {"a pipe in no-wait mode", PIPE_NOWAIT, true},
-	    {"a pipe in wait mode", PIPE_WAIT, true},
-	    {"a pipe in no-wait mode whose reader has gone", PIPE_NOWAIT, false},
+	    {"a pipe in no-wait mode", PIPE_NOWAIT, true, false},
+	    {"a pipe in wait mode", PIPE_WAIT, true, false},
+	    {"a pipe in no-wait mode whose reader has gone", PIPE_NOWAIT, false, false},
+	    {"a named pipe's server end whose reader has gone", PIPE_WAIT, false, true},
 	};
 	int failures = 0;
 	for (const auto &c : cases) {
 		HANDLE write_end = nullptr;
-		if (!CreatePipe(&read_end, &write_end, nullptr, 4096)) {
+		if (c.named) {
+			char name[MAX_PATH];
+			std::snprintf(name, sizeof name, "\\\\.\\pipe\\mocktest-check-%lu",
+			              GetCurrentProcessId());
+			write_end = CreateNamedPipeA(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+			                             4096, 4096, 0, nullptr);
+			read_end =
+			    CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+		} else if (!CreatePipe(&read_end, &write_end, nullptr, 4096)) {
+			write_end = read_end = INVALID_HANDLE_VALUE;
+		}
+		if (write_end == INVALID_HANDLE_VALUE || read_end == INVALID_HANDLE_VALUE) {
 			std::fprintf(stderr, "%s: no pipe\n", c.what);
 			return 2;
 		}
