@@ -13,6 +13,10 @@ function(test_program name)
 		${PROJECT_SOURCE_DIR}/tests/support)
 	set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 	target_link_options(${name} PRIVATE -static)
+	if(MINGW)
+		# Compiled with the stack protector, as the program is: its guard.
+		target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/stack_guard_windows.cpp)
+	endif()
 endfunction()
 
 block()
@@ -23,7 +27,7 @@ if(WIN32)
 	# stack protector with the program's own guard.
 	foreach(check nowait_pipe_check pause_check stack_guard_check)
 		test_program(${check} ${tests}/unit/${check}.cpp ${src}/console_writer.cpp
-			${src}/platform_windows.cpp ${src}/stack_guard_windows.cpp)
+			${src}/platform_windows.cpp)
 	endforeach()
 	# e2e/: the launcher that gives the program the outputs Wine can't.
 	test_program(launcher ${tests}/e2e/windows_launcher.cpp)
