@@ -7,8 +7,10 @@
 //   launcher write-only-client PROGRAM: into a client end opened with
 //     GENERIC_WRITE alone, set to no-wait mode.
 // A pipe has a 64-byte buffer, filled before the program starts and read
-// 25 s later, once the run has long tried to write its text; what the
-// program wrote then goes to the launcher's own standard output.
+// 5 s after a whole run, once the run has long tried to write its text;
+// what the program wrote then goes to the launcher's own standard output.
+#include "texts.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -18,7 +20,7 @@
 namespace {
 
 constexpr DWORD pipe_buffer = 64;
-constexpr DWORD read_after_ms = 25000;
+constexpr DWORD read_after_ms = dot_count * pause_ms + 5000;
 
 int failed(const char *what)
 {
