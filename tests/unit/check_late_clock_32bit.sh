@@ -27,7 +27,7 @@ flags="$CPPFLAGS -std=c++17 -O2 -Wall -Wextra -Wpedantic"
 # shellcheck disable=SC2086
 "$triple-g++" $flags -I "$src/src" -c -o "$tmp/platform_posix.o" "$src/src/platform_posix.cpp"
 # shellcheck disable=SC2086
-"$triple-g++" $flags -I "$src/src" -static -o "$checker" \
+"$triple-g++" $flags -I "$src/src" -I "$src/tests/support" -static -o "$checker" \
 	"$src/tests/unit/late_clock_check.cpp" "$tmp/platform_posix.o"
 # So built, the platform asks for the C library's 64-bit time calls.
 "$triple-nm" -u "$tmp/platform_posix.o" | grep -qw __clock_gettime64 ||
@@ -42,7 +42,7 @@ code=0
 # shellcheck disable=SC2086
 timeout 30 $late $run "$checker" || code=$?
 [ $code -ne 124 ] || fail "the pause never ended"
-[ $code -eq 0 ] || fail "the pause didn't last 200 ms (status $code)"
+[ $code -eq 0 ] || fail "the pause didn't last $pause_ms ms (status $code)"
 [ $status -ne 0 ] || echo "the pause lasts with the monotonic clock past 2^31 s in a 32-bit build"
 
 # The whole run, as built and as built without clock_nanosleep, reading the
