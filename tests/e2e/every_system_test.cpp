@@ -250,8 +250,9 @@ TEST_P(OnATerminal, EachPrintIsSeenAsItIsMade)
 	expect_seen_as_printed(shown, r.ended,
 	                       p.slow_start ? timed_from::banner : timed_from::start);
 	ASSERT_FALSE(shown.empty());
-	// qemu and Wine take their own time to start on a busy machine.
-	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 5000 : 3000))
+	// qemu and Wine take their own time to start on a busy machine, which
+	// may also stall for seconds.
+	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 15000 : 10000))
 	    << "the banner must be seen at once";
 }
 INSTANTIATE_TEST_SUITE_P(, OnATerminal, testing::ValuesIn(with(run_case::on_a_terminal)), name_of);

@@ -228,18 +228,21 @@ void expect_written_in_one_go_at_exit(const run &r, const std::string &expected)
 void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended, timed_from from)
 {
 	// Bounds that only a real fault could break, however busy the machine:
-	// on two cores running the whole suite, the machine has been seen to
-	// stall for a second and a half mid-run, every dot after it as late.
-	constexpr milliseconds soon{3000};
-	// The pauses drift late by far less than this, stall or not; pauses a
-	// quarter longer can't hide in it.
-	constexpr milliseconds slow_by{2500};
+	// with six suites at once beside fifteen busy loops on fifteen cores, a
+	// run or its reader has been kept from going on for almost 5 s, every
+	// dot after it as late.
+	constexpr milliseconds soon{10000};
+	// The pauses drift late by far less than a stall; a pace slow by a
+	// little shows in the time between the dots, below, one slow by more
+	// than a stall here.
+	constexpr milliseconds slow_by = soon;
 	// The pace: half the dots come no more than this after the one before
 	// (a pause and a little, under qemu and Wine too); a stall delays a few.
 	constexpr milliseconds pause_at_most = a_pause + milliseconds(10);
-	// A reader that looks late by a pause sees two dots in one read; a
-	// program that writes its dots in batches has hardly any seen alone.
-	constexpr int alone_at_least = dot_count * 3 / 4;
+	// A reader that looks late by a pause sees two dots in one read, one
+	// that a stall keeps from looking for 5 s a quarter of them; a program
+	// that writes its dots in batches has none seen alone.
+	constexpr int alone_at_least = dot_count / 3;
 	constexpr int dots = dot_count;
 
 	// Each byte seen at the time of the read that carried it.

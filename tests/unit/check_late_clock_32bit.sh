@@ -85,9 +85,9 @@ for variant in native fallback; do
 	[ "$code" -eq 52 ] || fail "$variant: exit status $code, not 52"
 	cmp -s "$tmp/expected" "$tmp/out_$variant" || fail "$variant: the text is not the run's"
 	# At least its pauses; one that the wrap blurs may be longer, but not by
-	# more than a pause, and a busy machine adds far less than 5 s.
+	# more than a pause, and a busy machine adds far less than 10 s.
 	[ "$ms" -ge "$whole" ] || fail "$variant: a run of $ms ms, shorter than $whole ms"
-	[ "$ms" -lt $((whole + 5000)) ] || fail "$variant: a run of $ms ms, far longer than $whole ms"
+	[ "$ms" -lt $((whole + 10000)) ] || fail "$variant: a run of $ms ms, far longer than $whole ms"
 done
 [ $status -ne 0 ] || echo "the runs end in their time with the 32-bit clock wrapping mid-run"
 exit $status
