@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -139,14 +138,16 @@ TEST(Docs, TheWindowsReadmeCountsTheRunsCharactersAndBytes)
 	EXPECT_GE(counts, 2) << "doc/README.txt gives no count of characters and bytes";
 }
 
-// A number that the prose may state about the run: each match of pattern
-// gives it in group 1 (in digits or, for a few, in words) and, where the
-// pattern has a group 2, its unit of time; it must be one of right, in ms
-// where it is a time.
+// A number that the prose may state about the run, where its words read
+// as pattern: words apart, each word one of the alternatives that "|"
+// divides, "#" the number (in digits, or in words up to twelve) and "@"
+// any unit of time; never followed by the word unless_next. The number
+// must be one of right, in ms where a unit of time follows it.
 struct stated_number {
 	const char *what;
 	const char *pattern;
 	std::vector<long long> right;
+	const char *unless_next = "";
 };
 
 std::vector<stated_number> numbers_about_the_run()
@@ -155,66 +156,119 @@ std::vector<stated_number> numbers_about_the_run()
 	const long long first_line = static_cast<long long>(text.find('\n'));
 	const long long lines = std::count(text.begin(), text.end(), '\n');
 	const long long run_ms = std::llround(dot_count * pause_ms / 1000.0) * 1000;
+	const long long characters = static_cast<long long>(text.size());
+	const long long bytes_with_cr_lf = static_cast<long long>(whole_run("\r\n").size());
 	// As a shell reports a process that a signal ended.
 	const long long ended_by = 128;
 	const std::vector<long long> status{static_cast<long long>(credit.size())};
 	return {
-	    {"the pause",
-	     R"(\b[Ee]very (\d+) (ms|milliseconds?|s|seconds?|minutes?)\b)",
-	     {pause_ms}},
-	    {"the pause", R"(\bat least (\d+) (ms|milliseconds)\b)", {pause_ms}},
-	    {"the pause", R"(\b(\d+) (ms|milliseconds) pauses?\b)", {pause_ms}},
-	    {"the run's time", R"(\b(\d+) (seconds) in all\b)", {run_ms}},
-	    {"the run's time", R"(\bits (\d+) (seconds)\b)", {run_ms}},
-	    {"the run's time", R"(\bat least (\d+) (seconds)\b)", {run_ms}},
-	    {"the run's time", R"(\b[Aa] run takes (?:about )?(\d+) (seconds)\b)", {run_ms}},
-	    {"the run's time", R"(\babout (\d+) (seconds) after the start\b)", {run_ms}},
-	    {"the dots", R"(\b(\d+) dots\b)", {dot_count}},
-	    {"the first line's characters", R"(\b(\d+) characters long\b)", {first_line}},
-	    {"the run's characters",
-	     R"(\b(\d+) characters\b(?! long))",
-	     {static_cast<long long>(text.size())}},
+	    {"the pause in ms", "every|Every # @", {pause_ms}},
+	    {"the pause in ms", "at least # ms|millisecond|milliseconds", {pause_ms}},
+	    {"the pause in ms", "# ms|milliseconds pause|pauses", {pause_ms}},
+	    {"the run's time in ms", "# seconds|minutes in all", {run_ms}},
+	    {"the run's time in ms", "its # seconds|minutes", {run_ms}},
+	    {"the run's time in ms", "at least # s|second|seconds|minute|minutes", {run_ms}},
+	    {"the run's time in ms", "run takes # seconds|minutes", {run_ms}},
+	    {"the run's time in ms", "run takes about # seconds|minutes", {run_ms}},
+	    {"the run's time in ms", "about # seconds|minutes after the start", {run_ms}},
+	    {"the dots", "# dots", {dot_count}},
+	    {"the first line's characters", "# characters long", {first_line}},
+	    {"the run's characters", "# characters", {characters}, "long"},
 	    {"the run's bytes, with LF or CR LF line ends",
-	     R"(\b(\d+) bytes\b)",
-	     {static_cast<long long>(text.size()),
-	      static_cast<long long>(whole_run("\r\n").size())}},
-	    {"the run's lines",
-	     R"(\b(\d+|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve) lines\b)",
-	     {lines}},
-	    {"the exit status", R"(\b(?:status|exits with|ERRORLEVEL)(?: is)?(?: still)? (\d+)\b)",
-	     status},
+	     "# bytes",
+	     {characters, bytes_with_cr_lf}},
+	    {"the run's lines", "# lines", {lines}},
+	    {"the exit status", "status #", status},
+	    {"the exit status", "status is #", status},
+	    {"the exit status", "status is still #", status},
+	    {"the exit status", "exits with #", status},
+	    {"the exit status", "ERRORLEVEL #", status},
 	    {"the status of a run ended by SIGINT",
-	     R"(\b(\d+) for (?:SIGINT|Ctrl-C|Control-C)\b)",
+	     "# for SIGINT|Ctrl-C|Control-C",
 	     {ended_by + SIGINT}},
-	    {"the status of a run ended by SIGTERM",
-	     R"(\b(\d+) for (?:SIGTERM|kill)\b)",
-	     {ended_by + SIGTERM}},
+	    {"the status of a run ended by SIGTERM", "# for SIGTERM|kill", {ended_by + SIGTERM}},
 	};
 }
 
-long long value_of(const std::string &number)
+std::vector<std::string> split(const std::string &text, char at)
+{
+	std::vector<std::string> parts;
+	std::istringstream in(text);
+	for (std::string part; std::getline(in, part, at);)
+		parts.push_back(part);
+	return parts;
+}
+
+// The value of a number in digits or in words; -1 for a word that is none.
+long long value_of(const std::string &word)
 {
 	static const std::vector<std::string> words{"zero", "one",    "two",   "three", "four",
 	                                            "five", "six",    "seven", "eight", "nine",
 	                                            "ten",  "eleven", "twelve"};
-	const auto word = std::find(words.begin(), words.end(), number);
-	return word != words.end() ? word - words.begin() : std::stoll(number);
+	const auto in_words = std::find(words.begin(), words.end(), word);
+	if (in_words != words.end())
+		return in_words - words.begin();
+	if (word.empty() || word.size() > 9 ||
+	    word.find_first_not_of("0123456789") != std::string::npos)
+		return -1;
+	return std::stoll(word);
 }
 
-long long in_ms(long long value, const std::string &unit)
+// A unit of time in ms; 0 for a word that is none.
+long long ms_in(const std::string &unit)
 {
-	if (unit.empty() || unit == "ms" || unit.rfind("millisecond", 0) == 0)
-		return value;
-	if (unit.rfind("minute", 0) == 0)
-		return value * 60000;
-	return value * 1000;
+	if (unit == "ms" || unit == "millisecond" || unit == "milliseconds")
+		return 1;
+	if (unit == "s" || unit == "second" || unit == "seconds")
+		return 1000;
+	if (unit == "minute" || unit == "minutes")
+		return 60000;
+	return 0;
+}
+
+// Where the words at from read as pattern: the number they state, in ms
+// where it has a unit; -1 where they don't.
+long long stated_at(const std::vector<std::string> &words, std::size_t from, const stated_number &n)
+{
+	const std::vector<std::string> pattern = split(n.pattern, ' ');
+	if (from + pattern.size() > words.size() ||
+	    (from + pattern.size() < words.size() && words[from + pattern.size()] == n.unless_next))
+		return -1;
+	long long number = -1;
+	long long unit = 1;
+	for (std::size_t i = 0; i < pattern.size(); ++i) {
+		const std::string &word = words[from + i];
+		if (pattern[i] == "#") {
+			number = value_of(word);
+			if (number < 0)
+				return -1;
+		} else if (pattern[i] == "@") {
+			unit = ms_in(word);
+			if (unit == 0)
+				return -1;
+		} else {
+			const std::vector<std::string> either = split(pattern[i], '|');
+			if (std::find(either.begin(), either.end(), word) == either.end())
+				return -1;
+			// A unit of time right after the number is its unit.
+			if (i > 0 && pattern[i - 1] == "#" && ms_in(word) > 0)
+				unit = ms_in(word);
+		}
+	}
+	return number * unit;
 }
 
 enum class markup { markdown, roff, plain };
 
-// The prose of a document, its markup taken out, on one line with single
-// spaces: what a reader reads.
-std::string prose_of(const std::string &text, markup kind)
+void erase_all(std::string &text, const std::string &what)
+{
+	for (std::size_t at; (at = text.find(what)) != std::string::npos;)
+		text.erase(at, what.size());
+}
+
+// The words of a document's prose, its markup and the punctuation around
+// each word taken out: what a reader reads.
+std::vector<std::string> words_of(const std::string &text, markup kind)
 {
 	std::string prose;
 	for (std::string line : lines_of(text)) {
@@ -229,17 +283,25 @@ std::string prose_of(const std::string &text, markup kind)
 				        fonts.end())
 					continue;
 				line = line.substr(space + 1);
-				line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
 			}
-			line = std::regex_replace(line, std::regex(R"(\\f[BIRP]|\\\||\\&)"), "");
-			line = std::regex_replace(line, std::regex(R"(\\\((lq|rq))"), "\"");
-			line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
-		} else if (kind == markup::markdown) {
-			line.erase(std::remove(line.begin(), line.end(), '`'), line.end());
+			for (const char *escape :
+			     {"\\fB", "\\fI", "\\fR", "\\fP", "\\(lq", "\\(rq", "\\|", "\\&"})
+				erase_all(line, escape);
+			for (std::size_t at; (at = line.find("\\-")) != std::string::npos;)
+				line.erase(at, 1);
 		}
 		prose += line + " ";
 	}
-	return std::regex_replace(prose, std::regex(R"(\s+)"), " ");
+	const std::string around = kind == markup::markdown ? "\"'`()[],.;:!?*" : "\"'()[],.;:!?";
+	std::vector<std::string> words;
+	std::istringstream in(prose);
+	for (std::string word; in >> word;) {
+		const std::size_t first = word.find_first_not_of(around);
+		if (first != std::string::npos)
+			words.push_back(
+			    word.substr(first, word.find_last_not_of(around) - first + 1));
+	}
+	return words;
 }
 
 struct document {
@@ -261,24 +323,26 @@ TEST_P(EachDocument, StatesOnlyTheRunsOwnNumbers)
 	const std::string path = std::string(SOURCE_DIR "/") + d.path;
 	if (access(path.c_str(), R_OK) != 0 && std::string(d.path).rfind("debian/", 0) == 0)
 		GTEST_SKIP() << "no " << d.path << " (the source tarball has no debian/)";
-	const std::string prose = prose_of(read_file(path), d.kind);
-	ASSERT_FALSE(prose.empty()) << "can't read " << path;
+	const std::vector<std::string> words = words_of(read_file(path), d.kind);
+	ASSERT_FALSE(words.empty()) << "can't read " << path;
 	int paces = 0;
 	for (const stated_number &n : numbers_about_the_run()) {
-		const std::regex pattern(n.pattern);
-		for (auto m = std::sregex_iterator(prose.begin(), prose.end(), pattern);
-		     m != std::sregex_iterator(); ++m) {
-			const std::string unit = m->size() > 2 ? (*m)[2].str() : "";
-			const long long stated = in_ms(value_of((*m)[1].str()), unit);
-			if (std::string(n.what) == "the pause")
+		std::string right;
+		for (const long long r : n.right)
+			right += (right.empty() ? "" : " or ") + std::to_string(r);
+		for (std::size_t at = 0; at < words.size(); ++at) {
+			const long long stated = stated_at(words, at, n);
+			if (stated < 0)
+				continue;
+			if (std::string(n.what) == "the pause in ms")
 				++paces;
-			std::string right;
-			for (const long long r : n.right)
-				right += (right.empty() ? "" : " or ") + std::to_string(r);
-			EXPECT_NE(std::find(n.right.begin(), n.right.end(), stated), n.right.end())
-			    << d.path << ": \"" << m->str() << "\" states " << n.what << " as "
-			    << stated << (unit.empty() ? "" : " ms") << ", which is " << right
-			    << (unit.empty() ? "" : " ms");
+			std::string said;
+			for (std::size_t i = at; i < at + split(n.pattern, ' ').size(); ++i)
+				said += (said.empty() ? "" : " ") + words[i];
+			EXPECT_TRUE(std::find(n.right.begin(), n.right.end(), stated) !=
+			            n.right.end())
+			    << d.path << ": \"" << said << "\" states " << n.what << " as "
+			    << stated << ", which is " << right;
 		}
 	}
 	EXPECT_GT(paces, 0) << d.path << " states no pace that this check can read";
