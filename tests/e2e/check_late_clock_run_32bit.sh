@@ -28,6 +28,7 @@ if ! "$build/late_clock_check" 2>/dev/null; then
 	exit 0
 fi
 "$print_run" >"$tmp/expected" || true
+whole=$((dot_count * pause_ms))
 # The clock at 2^31 s less 4 at the start: it wraps four seconds in.
 offset=$((2147483648 - 4 - $("$time64_refused")))
 for variant in native fallback; do
@@ -49,10 +50,10 @@ for variant in native fallback; do
 	[ "$code" -ne 124 ] || fail "$variant: the run never ended"
 	[ "$code" -eq 52 ] || fail "$variant: exit status $code, not 52"
 	cmp -s "$tmp/expected" "$tmp/out_$variant" || fail "$variant: the text is not the run's"
-	# At least 100 pauses of 200 ms; one that the wrap blurs may be longer,
-	# but not by more than a pause.
-	[ "$ms" -ge 20000 ] || fail "$variant: a run of $ms ms, shorter than 20 s"
-	[ "$ms" -lt 25000 ] || fail "$variant: a run of $ms ms, far longer than 20 s"
+	# At least its pauses; one that the wrap blurs may be longer, but not by
+	# more than a pause, and a busy machine adds far less than 10 s.
+	[ "$ms" -ge "$whole" ] || fail "$variant: a run of $ms ms, shorter than $whole ms"
+	[ "$ms" -lt $((whole + 10000)) ] || fail "$variant: a run of $ms ms, far longer than $whole ms"
 done
 [ $status -ne 0 ] || echo "the runs end in their time with the 32-bit clock wrapping mid-run"
 exit $status

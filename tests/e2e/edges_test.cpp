@@ -155,14 +155,17 @@ class Mocktest : public testing::TestWithParam<program> {
 
 TEST_P(Mocktest, OnANonBlockingTerminalHeldByCtrlSNothingIsLost)
 {
-	// Held for 2 s mid-run, then from before the last dot to after the end.
+	// Held for ten pauses mid-run, which the dots come that much later for,
+	// then from before the last dot to after the end.
+	constexpr milliseconds held_for = 10 * a_pause;
+	constexpr milliseconds last_dot_by = whole_run_at_least + held_for;
 	const struct {
 		milliseconds at;
 		char key;
-	} keys[] = {{milliseconds(1000), '\x13'},
-	            {milliseconds(3000), '\x11'},
-	            {milliseconds(19000), '\x13'},
-	            {milliseconds(22500), '\x11'}};
+	} keys[] = {{5 * a_pause, '\x13'},
+	            {5 * a_pause + held_for, '\x11'},
+	            {last_dot_by - 15 * a_pause, '\x13'},
+	            {last_dot_by + milliseconds(500), '\x11'}};
 	std::size_t next = 0;
 	std::size_t shown_while_held = 0;
 	run r = start({mocktest()}, output_to::terminal, {}, [] {
@@ -180,7 +183,8 @@ TEST_P(Mocktest, OnANonBlockingTerminalHeldByCtrlSNothingIsLost)
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
 	EXPECT_EQ(exit_code(r), 52);
 	EXPECT_LT(shown_while_held, whole_run("\r\n").size()) << "the end should have been held";
-	EXPECT_GE(r.ended.count(), 22500) << "ms: the run can only end once its text is shown";
+	EXPECT_GE(r.ended.count(), keys[3].at.count())
+	    << "ms: the run can only end once its text is shown";
 }
 
 // A sandbox may refuse the sleeps, poll, or both. Where a way to wait is
@@ -216,7 +220,7 @@ TEST_P(Refused, TheRunIsWholeAndWaitsAsLongAsItCan)
 	if (c.lasts) {
 		EXPECT_GE(r.ended.count(), whole_run_at_least.count()) << "ms";
 	}
-	// A spin through the pauses takes most of 20 s.
+	// A spin through the pauses takes most of the run's time.
 	EXPECT_LT(cpu_time(r).count(), 2000) << "ms of processor time: the pauses spin";
 }
 
@@ -262,7 +266,7 @@ TEST_P(StopAndContinue, StopsTheRunAndChangesNothingElse)
 	EXPECT_EQ(r.output(), whole_run());
 	EXPECT_EQ(exit_code(r), 52);
 	// Stopped mid-pause: the rest of that pause passes while it is stopped.
-	EXPECT_GE(r.ended, whole_run_at_least + stopped_for - milliseconds(200));
+	EXPECT_GE(r.ended, whole_run_at_least + stopped_for - a_pause);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -200,7 +200,7 @@ TEST_P(WithNoStdoutHandle, TheRunStillTakesItsTimeAndEndsWith52)
 INSTANTIATE_TEST_SUITE_P(, WithNoStdoutHandle, testing::ValuesIn(with(run_case::no_stdout_handle)),
                          name_of);
 
-// A pipe in no-wait mode, full from the start and read only 25 s later,
+// A pipe in no-wait mode, full from the start and read only after the run,
 // through a handle that may write and not ask the pipe its state: the
 // server end of a pipe made outbound, or a client end opened to write
 // alone. It is busy, not failing: the launcher passes on all that arrives
@@ -363,8 +363,9 @@ TEST_P(OnATerminal, EachPrintIsSeenAsItIsMade)
 	expect_seen_as_printed(shown, r.ended,
 	                       p.slow_start ? timed_from::banner : timed_from::start);
 	ASSERT_FALSE(shown.empty());
-	// qemu and Wine take their own time to start on a busy machine.
-	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 5000 : 3000))
+	// qemu and Wine take their own time to start on a busy machine, which
+	// may also stall for seconds.
+	EXPECT_LT(shown[0].at, milliseconds(p.slow_start ? 15000 : 10000))
 	    << "the banner must be seen at once";
 }
 INSTANTIATE_TEST_SUITE_P(, OnATerminal, testing::ValuesIn(with(run_case::on_a_terminal)), name_of);
@@ -406,9 +407,9 @@ TEST_P(AppendedPast2GiB, EverythingIsWrittenInOneGoAtExit)
 
 	EXPECT_EQ(exit_code(r), 52);
 	ASSERT_EQ(n, static_cast<ssize_t>(tail.size()));
-	EXPECT_EQ(tail, whole_run()) << "the 313 bytes, at the old end";
+	EXPECT_EQ(tail, whole_run()) << "the whole text, at the old end";
 	ASSERT_EQ(growth.size(), 1U) << "the file must not grow until the end";
-	EXPECT_EQ(growth[0].bytes, "313");
+	EXPECT_EQ(growth[0].bytes, std::to_string(whole_run().size()));
 	EXPECT_GE(growth[0].at, whole_run_at_least);
 }
 INSTANTIATE_TEST_SUITE_P(, AppendedPast2GiB, testing::ValuesIn(with(run_case::past_2_gib)),

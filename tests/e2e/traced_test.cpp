@@ -114,7 +114,7 @@ std::string pause_problem(const std::vector<call> &waits, pause_with how, long l
 		return "no pause at all";
 	if (how == pause_with::clock_nanosleep) {
 		// One sleep to a deadline on the monotonic clock, which succeeds; each
-		// deadline 200 ms or more after the one before, as the pause starts
+		// deadline a pause or more after the one before, as the pause starts
 		// no sooner than the last ended.
 		if (waits.size() != 1)
 			return std::to_string(waits.size()) + " calls, not one clock_nanosleep";
@@ -132,13 +132,13 @@ std::string pause_problem(const std::vector<call> &waits, pause_with how, long l
 		if (deadline != 0)
 			gaps.push_back(after);
 		deadline = s * ns_per_s + ns;
-		if (after < 200 * ns_per_ms)
+		if (after < pause_ms * ns_per_ms)
 			return "a deadline only " + std::to_string(after) + " ns after the last";
 		return {};
 	}
 	// A few polls for no file, each for whole milliseconds of what is left
-	// of the 200, rounded up: a wait rounded down to 0 ms comes back at once,
-	// and the pause spins.
+	// of the pause, rounded up: a wait rounded down to 0 ms comes back at
+	// once, and the pause spins.
 	constexpr std::size_t a_handful = 3;
 	if (waits.size() > a_handful)
 		return std::to_string(waits.size()) + " calls, more than " +
@@ -159,8 +159,9 @@ std::string pause_problem(const std::vector<call> &waits, pause_with how, long l
 		} else {
 			return "not a poll for no file";
 		}
-		if (ms < 1 || ms > 200)
-			return "a wait of " + std::to_string(ms) + " ms, not of 1 to 200";
+		if (ms < 1 || ms > pause_ms)
+			return "a wait of " + std::to_string(ms) + " ms, not of 1 to " +
+			       std::to_string(pause_ms);
 	}
 	return {};
 }
@@ -241,7 +242,7 @@ TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtO
 	std::string first_bad;
 	long long deadline = 0;
 	std::vector<long long> gaps;
-	for (int dot = 1; dot <= 100; ++dot) {
+	for (int dot = 1; dot <= dot_count; ++dot) {
 		std::vector<call> waits;
 		while (next < calls.size() && calls[next].name.rfind("write", 0) != 0)
 			waits.push_back(calls[next++]);
@@ -264,14 +265,14 @@ TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtO
 		    << why;
 	}
 	EXPECT_EQ(bad_pauses, 0U) << "pauses not made as they should be; the first " << first_bad;
-	// Each deadline is 200 ms after the clock was read, which is a wake-up
-	// and a write after the deadline before: a little more than 200 ms, and
+	// Each deadline is a pause after the clock was read, which is a wake-up
+	// and a write after the deadline before: a little more than a pause, and
 	// much more only for a wake-up that a busy machine delays. A pause
 	// longer than it should be shows in every gap, the shortest too.
 	if (!gaps.empty()) {
 		constexpr long long ns_per_ms = 1000000;
 		const long long shortest = *std::min_element(gaps.begin(), gaps.end());
-		EXPECT_LT(shortest, 204 * ns_per_ms)
+		EXPECT_LT(shortest, (pause_ms + 4) * ns_per_ms)
 		    << "ns: the shortest time from a deadline to the next; a pause is too long";
 	}
 
@@ -321,7 +322,8 @@ TEST_P(IntoAFileUnderStrace, ThePausesThenOneWriteOfAllTheText)
 		}
 	}
 	EXPECT_EQ(writes, std::vector<std::string>{whole_run()}) << "one write of the whole text";
-	EXPECT_GE(waits, 100U) << "calls that wait, before the write";
+	EXPECT_GE(waits, static_cast<std::size_t>(dot_count))
+	    << "calls that wait, before the write";
 	EXPECT_TRUE(after_the_write.empty()) << "after the write, yet:" << after_the_write;
 }
 

@@ -1,17 +1,22 @@
 // What the documents show of a run, against the texts that the run must
 // print: the README's sample as a terminal shows it, the man page's numbered
-// lines as groff and man render them, and the byte count that the Windows
-// read-me gives.
+// lines as groff and man render them, the byte count that the Windows
+// read-me gives, and every number that the prose of each states about the
+// run.
 #include "texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,8 +97,9 @@ void expect_numbered_run(const std::string &rendered)
 	}
 	std::vector<std::string> want = lines_on_a_terminal();
 	ASSERT_EQ(shown.size(), want.size()) << rendered;
-	EXPECT_EQ(shown[0], banner + " and 100 dots, on the same line");
-	EXPECT_EQ(want[0], banner + std::string(100, '.'));
+	EXPECT_EQ(shown[0],
+	          banner + " and " + std::to_string(dot_count) + " dots, on the same line");
+	EXPECT_EQ(want[0], banner + std::string(dot_count, '.'));
 	for (size_t i = 1; i < want.size(); ++i)
 		EXPECT_EQ(shown[i], want[i]) << "line " << i + 1;
 }
@@ -131,5 +137,225 @@ TEST(Docs, TheWindowsReadmeCountsTheRunsCharactersAndBytes)
 	}
 	EXPECT_GE(counts, 2) << "doc/README.txt gives no count of characters and bytes";
 }
+
+// A number that the prose may state about the run, where its words read
+// as pattern: words apart, each word one of the alternatives that "|"
+// divides, "#" the number (in digits, or in words up to twelve) and "@"
+// any unit of time; never followed by the word unless_next. The number
+// must be one of right, in ms where a unit of time follows it.
+struct stated_number {
+	const char *what;
+	const char *pattern;
+	std::vector<long long> right;
+	const char *unless_next = "";
+};
+
+std::vector<stated_number> numbers_about_the_run()
+{
+	const std::string text = whole_run();
+	const long long first_line = static_cast<long long>(text.find('\n'));
+	const long long lines = std::count(text.begin(), text.end(), '\n');
+	const long long run_ms = std::llround(dot_count * pause_ms / 1000.0) * 1000;
+	const long long characters = static_cast<long long>(text.size());
+	const long long bytes_with_cr_lf = static_cast<long long>(whole_run("\r\n").size());
+	// As a shell reports a process that a signal ended.
+	const long long ended_by = 128;
+	const std::vector<long long> status{static_cast<long long>(credit.size())};
+	return {
+	    {"the pause in ms", "every|Every # @", {pause_ms}},
+	    {"the pause in ms", "at least # ms|millisecond|milliseconds", {pause_ms}},
+	    {"the pause in ms", "# ms|milliseconds pause|pauses", {pause_ms}},
+	    {"the run's time in ms", "# seconds|minutes in all", {run_ms}},
+	    {"the run's time in ms", "its # seconds|minutes", {run_ms}},
+	    {"the run's time in ms", "at least # s|second|seconds|minute|minutes", {run_ms}},
+	    {"the run's time in ms", "run takes # seconds|minutes", {run_ms}},
+	    {"the run's time in ms", "run takes about # seconds|minutes", {run_ms}},
+	    {"the run's time in ms", "about # seconds|minutes after the start", {run_ms}},
+	    {"the dots", "# dots", {dot_count}},
+	    {"the first line's characters", "# characters long", {first_line}},
+	    {"the run's characters", "# characters", {characters}, "long"},
+	    {"the run's bytes, with LF or CR LF line ends",
+	     "# bytes",
+	     {characters, bytes_with_cr_lf}},
+	    {"the run's lines", "# lines", {lines}},
+	    {"the exit status", "status #", status},
+	    {"the exit status", "status is #", status},
+	    {"the exit status", "status is still #", status},
+	    {"the exit status", "exits with #", status},
+	    {"the exit status", "ERRORLEVEL #", status},
+	    {"the status of a run ended by SIGINT",
+	     "# for SIGINT|Ctrl-C|Control-C",
+	     {ended_by + SIGINT}},
+	    {"the status of a run ended by SIGTERM", "# for SIGTERM|kill", {ended_by + SIGTERM}},
+	};
+}
+
+std::vector<std::string> split(const std::string &text, char at)
+{
+	std::vector<std::string> parts;
+	std::istringstream in(text);
+	for (std::string part; std::getline(in, part, at);)
+		parts.push_back(part);
+	return parts;
+}
+
+// The value of a number in digits or in words; -1 for a word that is none.
+long long value_of(const std::string &word)
+{
+	static const std::vector<std::string> words{"zero", "one",    "two",   "three", "four",
+	                                            "five", "six",    "seven", "eight", "nine",
+	                                            "ten",  "eleven", "twelve"};
+	const auto in_words = std::find(words.begin(), words.end(), word);
+	if (in_words != words.end())
+		return in_words - words.begin();
+	if (word.empty() || word.size() > 9 ||
+	    word.find_first_not_of("0123456789") != std::string::npos)
+		return -1;
+	return std::stoll(word);
+}
+
+// A unit of time in ms; 0 for a word that is none.
+long long ms_in(const std::string &unit)
+{
+	if (unit == "ms" || unit == "millisecond" || unit == "milliseconds")
+		return 1;
+	if (unit == "s" || unit == "second" || unit == "seconds")
+		return 1000;
+	if (unit == "minute" || unit == "minutes")
+		return 60000;
+	return 0;
+}
+
+// Where the words at from read as pattern: the number they state, in ms
+// where it has a unit; -1 where they don't.
+long long stated_at(const std::vector<std::string> &words, std::size_t from, const stated_number &n)
+{
+	const std::vector<std::string> pattern = split(n.pattern, ' ');
+	if (from + pattern.size() > words.size() ||
+	    (from + pattern.size() < words.size() && words[from + pattern.size()] == n.unless_next))
+		return -1;
+	long long number = -1;
+	long long unit = 1;
+	for (std::size_t i = 0; i < pattern.size(); ++i) {
+		const std::string &word = words[from + i];
+		if (pattern[i] == "#") {
+			number = value_of(word);
+			if (number < 0)
+				return -1;
+		} else if (pattern[i] == "@") {
+			unit = ms_in(word);
+			if (unit == 0)
+				return -1;
+		} else {
+			const std::vector<std::string> either = split(pattern[i], '|');
+			if (std::find(either.begin(), either.end(), word) == either.end())
+				return -1;
+			// A unit of time right after the number is its unit.
+			if (i > 0 && pattern[i - 1] == "#" && ms_in(word) > 0)
+				unit = ms_in(word);
+		}
+	}
+	return number * unit;
+}
+
+enum class markup { markdown, roff, plain };
+
+void erase_all(std::string &text, const std::string &what)
+{
+	for (std::size_t at; (at = text.find(what)) != std::string::npos;)
+		text.erase(at, what.size());
+}
+
+// The words of a document's prose, its markup and the punctuation around
+// each word taken out: what a reader reads.
+std::vector<std::string> words_of(const std::string &text, markup kind)
+{
+	std::string prose;
+	for (std::string line : lines_of(text)) {
+		if (kind == markup::roff) {
+			// A request's line is prose only where it sets its words in a font.
+			if (line.rfind('.', 0) == 0) {
+				const std::size_t space = line.find(' ');
+				static const std::vector<std::string> fonts{
+				    ".B", ".I", ".BR", ".RB", ".IR", ".RI", ".BI", ".IB"};
+				if (space == std::string::npos ||
+				    std::find(fonts.begin(), fonts.end(), line.substr(0, space)) ==
+				        fonts.end())
+					continue;
+				line = line.substr(space + 1);
+			}
+			for (const char *escape :
+			     {"\\fB", "\\fI", "\\fR", "\\fP", "\\(lq", "\\(rq", "\\|", "\\&"})
+				erase_all(line, escape);
+			for (std::size_t at; (at = line.find("\\-")) != std::string::npos;)
+				line.erase(at, 1);
+		}
+		prose += line + " ";
+	}
+	const std::string around = kind == markup::markdown ? "\"'`()[],.;:!?*" : "\"'()[],.;:!?";
+	std::vector<std::string> words;
+	std::istringstream in(prose);
+	for (std::string word; in >> word;) {
+		const std::size_t first = word.find_first_not_of(around);
+		if (first != std::string::npos)
+			words.push_back(
+			    word.substr(first, word.find_last_not_of(around) - first + 1));
+	}
+	return words;
+}
+
+struct document {
+	const char *name;
+	const char *path; // in the source tree
+	markup kind;
+};
+
+void PrintTo(const document &d, std::ostream *out)
+{
+	*out << d.path;
+}
+
+class EachDocument : public testing::TestWithParam<document> {};
+
+TEST_P(EachDocument, StatesOnlyTheRunsOwnNumbers)
+{
+	const document &d = GetParam();
+	const std::string path = std::string(SOURCE_DIR "/") + d.path;
+	if (access(path.c_str(), R_OK) != 0 && std::string(d.path).rfind("debian/", 0) == 0)
+		GTEST_SKIP() << "no " << d.path << " (the source tarball has no debian/)";
+	const std::vector<std::string> words = words_of(read_file(path), d.kind);
+	ASSERT_FALSE(words.empty()) << "can't read " << path;
+	int paces = 0;
+	for (const stated_number &n : numbers_about_the_run()) {
+		std::string right;
+		for (const long long r : n.right)
+			right += (right.empty() ? "" : " or ") + std::to_string(r);
+		for (std::size_t at = 0; at < words.size(); ++at) {
+			const long long stated = stated_at(words, at, n);
+			if (stated < 0)
+				continue;
+			if (std::string(n.what) == "the pause in ms")
+				++paces;
+			std::string said;
+			for (std::size_t i = at; i < at + split(n.pattern, ' ').size(); ++i)
+				said += (said.empty() ? "" : " ") + words[i];
+			EXPECT_TRUE(std::find(n.right.begin(), n.right.end(), stated) !=
+			            n.right.end())
+			    << d.path << ": \"" << said << "\" states " << n.what << " as "
+			    << stated << ", which is " << right;
+		}
+	}
+	EXPECT_GT(paces, 0) << d.path << " states no pace that this check can read";
+}
+
+INSTANTIATE_TEST_SUITE_P(, EachDocument,
+                         testing::Values(document{"Readme", "README.md", markup::markdown},
+                                         document{"ManPage", "doc/mocktest.1.in", markup::roff},
+                                         document{"WindowsReadme", "doc/README.txt", markup::plain},
+                                         document{"DebianControl", "debian/control", markup::plain},
+                                         document{"ReleaseNotes", "doc/changelog", markup::plain}),
+                         [](const testing::TestParamInfo<document> &info) {
+	                         return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -26,9 +26,13 @@ fail() {
 }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# shellcheck source=../support/texts.sh
+. "$(dirname "$0")/../support/texts.sh"
+read_pace "$(dirname "$0")/../support/texts.h"
 # whole_run: what a run of mocktest prints into a file, as texts.h has it.
 whole_run() {
-	printf '%s%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests..." "$(printf '%100s' '' | tr ' ' .)" \
+	printf '%s%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests..." \
+		"$(printf "%${dot_count}s" '' | tr ' ' .)" \
 		"Testing complete." "Conclusion: If you can read this, you have a monitor plugged in." \
 		"You have been the subject of a useless utility by: ZUBO." \
 		"Coded in 5 min at Pylonfest '01, for Pylonfest '01."

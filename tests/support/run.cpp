@@ -228,24 +228,22 @@ void expect_written_in_one_go_at_exit(const run &r, const std::string &expected)
 void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended, timed_from from)
 {
 	// Bounds that only a real fault could break, however busy the machine:
-	// on two cores running the whole suite, the machine has been seen to
-	// stall for a second and a half mid-run, every dot after it as late.
-	constexpr milliseconds soon{3000};
-	// 100 pauses drift late by far less than this, stall or not; 100 pauses
-	// of 250 ms can't hide in it.
-	constexpr milliseconds slow_by{2500};
+	// with six suites at once beside fifteen busy loops on fifteen cores, a
+	// run or its reader has been kept from going on for almost 5 s, every
+	// dot after it as late.
+	constexpr milliseconds soon{10000};
+	// The pauses drift late by far less than a stall; a pace slow by a
+	// little shows in the time between the dots, below, one slow by more
+	// than a stall here.
+	constexpr milliseconds slow_by = soon;
 	// The pace: half the dots come no more than this after the one before
-	// (200 ms and a little, under qemu and Wine too); a stall delays a few.
-	constexpr milliseconds pause_at_most{210};
-	// How late the reader may see the banner when it reads it alone: it
-	// looks every 10 ms, and a busy machine may keep it from looking for a
-	// while. Under Wine 100 pauses of 200 ms are seen 20.07 s after the
-	// banner, of 195 ms 19.57 s.
-	constexpr milliseconds blur{100};
-	// A reader that looks late by a pause sees two dots in one read; a
-	// program that writes its dots in batches has hardly any seen alone.
-	constexpr int alone_at_least = 75;
-	constexpr int dots = 100;
+	// (a pause and a little, under qemu and Wine too); a stall delays a few.
+	constexpr milliseconds pause_at_most = a_pause + milliseconds(10);
+	// A reader that looks late by a pause sees two dots in one read, one
+	// that a stall keeps from looking for 5 s a quarter of them; a program
+	// that writes its dots in batches has none seen alone.
+	constexpr int alone_at_least = dot_count / 3;
+	constexpr int dots = dot_count;
 
 	// Each byte seen at the time of the read that carried it.
 	std::vector<milliseconds> seen_at;
@@ -260,19 +258,13 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 	    << "the banner, then the dots";
 	ASSERT_GT(text.size(), first_dot + dots) << "nothing after the last dot";
 	const milliseconds banner_seen = seen_at[first_dot - 1];
-	const bool banner_alone = read_of[first_dot - 1] != read_of[first_dot];
 
-	// The program's own floor: dot n comes n pauses of 200 ms after the
-	// banner, which came after the start and, if read alone, at most the
-	// blur before the reader saw it.
-	const milliseconds floor_from =
-	    from == timed_from::banner && banner_alone ? banner_seen - blur : milliseconds{0};
 	// How slow a pace may look: from the start, or where the start is
 	// blurred from the banner, which came before the reader saw it.
 	const milliseconds pace_from = from == timed_from::start ? milliseconds{0} : banner_seen;
 	// Each bound is reported once: how many dots break it, and the first.
 	struct bound {
-		const char *broken_by;
+		std::string broken_by;
 		int dots = 0;
 		std::string first{};
 		void check(bool kept, int dot, long long ms)
@@ -282,7 +274,12 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 				        std::to_string(ms) + " ms";
 		}
 	};
-	bound early{"dots seen sooner than 200 ms a pause"};
+	// The program's own floor: dot n comes n pauses after the start, the one
+	// moment the program can't precede; when the reader saw the banner is no
+	// measure of when it was written. The traced tests time each pause from
+	// the program's own calls.
+	bound early{"dots seen sooner than " + std::to_string(pause_ms) +
+	            " ms a pause from the start"};
 	bound apart{"dots seen long after what came before"};
 	int alone = 0;
 	std::vector<long long> gaps;
@@ -293,8 +290,7 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 		                    (dot < dots && read_of[at + 1] == read_of[at]);
 		if (!shared)
 			++alone;
-		early.check(seen - floor_from >= milliseconds(200 * dot), dot,
-		            (seen - floor_from).count());
+		early.check(seen >= dot * a_pause, dot, seen.count());
 		apart.check(seen - seen_at[at - 1] < soon, dot, (seen - seen_at[at - 1]).count());
 		if (dot > 1)
 			gaps.push_back((seen - seen_at[at - 1]).count());
@@ -307,7 +303,7 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 	EXPECT_GE(alone, alone_at_least)
 	    << "dots seen in reads of their own: most dots must be written as they come";
 	const milliseconds last_dot = seen_at[first_dot + dots - 1];
-	EXPECT_LE((last_dot - pace_from).count(), (milliseconds(200 * dots) + slow_by).count())
+	EXPECT_LE((last_dot - pace_from).count(), (whole_run_at_least + slow_by).count())
 	    << "ms to the last dot: the pace is too slow";
 	EXPECT_LT((seen_at.back() - last_dot).count(), soon.count())
 	    << "ms: the rest must follow the last dot at once";

@@ -3,6 +3,8 @@
 #ifndef RUN_H
 #define RUN_H
 
+#include "texts.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -14,8 +16,9 @@ using std::chrono::milliseconds;
 
 enum class output_to { terminal, file, pipe, closed, dev_null, dev_full, broken_pipe };
 
-// A whole run is 100 pauses of at least 200 ms each.
-constexpr milliseconds whole_run_at_least{20000};
+// A pause, and a whole run: dot_count pauses.
+constexpr milliseconds a_pause{pause_ms};
+constexpr milliseconds whole_run_at_least = dot_count * a_pause;
 
 struct chunk {
 	milliseconds at; // since the child was started
@@ -57,8 +60,10 @@ milliseconds cpu_time(const run &r);
 // The exit status, or minus the number of the signal that ended the child.
 int exit_code(const run &r);
 
-// Where a run's pace is timed from: the child's start, or, where the start is
-// blurred (Wine and qemu take their own time to start), the banner's arrival.
+// Where a run's pace may be found too slow from: the child's start, or, where
+// the start is blurred (Wine and qemu take their own time to start), the
+// banner's arrival. Too fast is judged from the start alone, which the
+// program can't precede.
 enum class timed_from { start, banner };
 
 // Checks a run whose output was redirected: expected, written all at once at

@@ -5,6 +5,11 @@
 
 #include <string>
 
+// The pace: dot_count dots, each after a pause of pause_ms or more. The
+// shell checks read these two lines as they stand (support/texts.sh).
+inline constexpr int dot_count = 100;
+inline constexpr int pause_ms = 200;
+
 inline const std::string banner = "Running tests...";
 inline const std::string verdict =
     "\nTesting complete.\n\n\nConclusion: If you can read this, you have a monitor plugged in.\n";
@@ -15,7 +20,7 @@ inline const std::string credit = "Coded in 5 min at Pylonfest '01, for Pylonfes
 // The whole run's output, each line feed written as line_end.
 inline std::string whole_run(const std::string &line_end = "\n")
 {
-	const std::string text = banner + std::string(100, '.') + verdict + sign_off + credit;
+	const std::string text = banner + std::string(dot_count, '.') + verdict + sign_off + credit;
 	std::string out;
 	for (const char c : text)
 		out += c == '\n' ? line_end : std::string(1, c);

@@ -8,9 +8,9 @@
 print_run=$1
 need strace strace
 strace -o /dev/null true 2>/dev/null || skip "strace can't trace here"
-# What it writes where nothing is refused: the run's 313 bytes.
+# What it writes where nothing is refused: the run's text.
 "$print_run" >"$tmp/expected" || true
-[ "$(stat -c %s "$tmp/expected")" -eq 313 ] || fail "$print_run does not print the run's 313 bytes"
+whole_run | cmp -s - "$tmp/expected" || fail "$print_run does not print the run's text"
 for refused in "" poll,ppoll; do
 	what="poll working"
 	[ -z "$refused" ] || what="poll refused"

@@ -32,6 +32,6 @@ code=0
 # shellcheck disable=SC2086
 timeout 30 $late $run "$checker" || code=$?
 [ $code -ne 124 ] || fail "the pause never ended"
-[ $code -eq 0 ] || fail "the pause didn't last 200 ms (status $code)"
+[ $code -eq 0 ] || fail "the pause didn't last $pause_ms ms (status $code)"
 [ $status -ne 0 ] || echo "the pause lasts with the monotonic clock past 2^31 s in a 32-bit build"
 exit $status

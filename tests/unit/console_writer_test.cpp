@@ -24,7 +24,7 @@ void open_as(bool char_device, const std::string &line_end = "\n", int busy_spel
 std::vector<std::string> run_prints()
 {
 	std::vector<std::string> prints{banner};
-	prints.insert(prints.end(), 100, ".");
+	prints.insert(prints.end(), dot_count, ".");
 	prints.insert(prints.end(), {verdict, sign_off, credit});
 	return prints;
 }

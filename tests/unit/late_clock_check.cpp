@@ -1,7 +1,8 @@
 // Built for 32-bit Linux with the build's defines and run where the
-// monotonic clock is past 2^31 s: each pause must still last its 200 ms.
+// monotonic clock is past 2^31 s: each pause must still last its time.
 // Timed by the boot-time clock, which stays small there.
 #include "platform.h"
+#include "texts.h"
 
 #include <cstdio>
 #include <ctime>
@@ -21,10 +22,11 @@ int main()
 {
 	for (int pause = 1; pause <= 3; ++pause) {
 		const long long start = boot_time_ms();
-		sleep_ms(200);
+		sleep_ms(pause_ms);
 		const long long slept = boot_time_ms() - start;
-		if (slept < 200) {
-			std::fprintf(stderr, "pause %d lasted %lld ms, not 200\n", pause, slept);
+		if (slept < pause_ms) {
+			std::fprintf(stderr, "pause %d lasted %lld ms, not %d\n", pause, slept,
+			             pause_ms);
 			return 1;
 		}
 	}

@@ -1,10 +1,11 @@
 // Built for Windows and run under Wine: the pause as the platform makes it,
-// timed by the performance counter. It lasts at least its 200 ms, and never
+// timed by the performance counter. It lasts at least its pause, and never
 // much more unless the machine is busy: a pause made too long is too long
 // every time, the shortest too. Wine's Sleep doesn't end early, as Windows's
 // may, by up to a timer tick; the platform's calls of Sleep come here and
 // can be made to, and the pause must still last.
 #include "platform.h"
+#include "texts.h"
 
 #include <windows.h>
 
@@ -33,9 +34,9 @@ void(WINAPI *__imp_Sleep)(DWORD) = early_sleep; // NOLINT
 int main()
 {
 	constexpr int pauses = 10;
-	constexpr long long ms = 200;
+	constexpr long long ms = pause_ms;
 	// Sleep and the counter's own ticks take less than this beyond the pause.
-	constexpr long long shortest_at_most_ms = 204;
+	constexpr long long shortest_at_most_ms = ms + 4;
 	LARGE_INTEGER frequency;
 	QueryPerformanceFrequency(&frequency);
 	const long long per_s = frequency.QuadPart;

@@ -8,7 +8,7 @@ int main()
 {
 	console_open();
 	console_print(banner.c_str());
-	for (int step = 0; step < 100; ++step)
+	for (int step = 0; step < dot_count; ++step)
 		console_print(".");
 	console_print(verdict.c_str());
 	console_print(sign_off.c_str());

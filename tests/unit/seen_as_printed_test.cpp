@@ -20,7 +20,7 @@ using stall = std::pair<milliseconds, milliseconds>;
 
 struct pace {
 	milliseconds banner_at{0};   // since the start
-	milliseconds pause{200};     // between dots
+	milliseconds pause{a_pause}; // between dots
 	int dots_a_write = 1;        // written together
 	milliseconds before_rest{0}; // after the last dot
 	milliseconds exit_after{0};  // after the credit
@@ -39,7 +39,7 @@ struct made_up_run {
 made_up_run read_by(const pace &p, const std::vector<stall> &stalls)
 {
 	std::vector<chunk> writes{{p.banner_at, banner}};
-	for (int dot = 1; dot <= 100; ++dot) {
+	for (int dot = 1; dot <= dot_count; ++dot) {
 		milliseconds at = p.banner_at + dot * p.pause;
 		if (at >= p.stalled.first)
 			at += p.stalled.second - p.stalled.first;
@@ -70,11 +70,15 @@ std::vector<stall> late_now_and_then()
 {
 	std::vector<stall> stalls;
 	for (int i = 1; i <= 10; ++i) {
-		const milliseconds at{i * 1800};
-		stalls.emplace_back(at - milliseconds(10), at + milliseconds(250));
+		const milliseconds at = i * 9 * a_pause;
+		stalls.emplace_back(at - milliseconds(10), at + a_pause + milliseconds(50));
 	}
 	return stalls;
 }
+
+// A little off the pace.
+constexpr milliseconds fast = a_pause - milliseconds(10);
+constexpr milliseconds slow = a_pause + milliseconds(20);
 
 struct check_case {
 	const char *name;
@@ -118,12 +122,27 @@ INSTANTIATE_TEST_SUITE_P(
         check_case{"AReaderLateByAPauseNowAndThen", {}, late_now_and_then(), timed_from::start, ""},
         check_case{"AMachineStalledForASecondAndAHalf",
                    {milliseconds(0),
-                    milliseconds(200),
+                    a_pause,
                     1,
                     milliseconds(0),
                     milliseconds(0),
                     {milliseconds(11900), milliseconds(13400)}},
                    {},
+                   timed_from::start,
+                   ""},
+        check_case{"AMachineStalledForFiveSeconds",
+                   {milliseconds(0),
+                    a_pause,
+                    1,
+                    milliseconds(0),
+                    milliseconds(0),
+                    {milliseconds(11900), milliseconds(16900)}},
+                   {},
+                   timed_from::start,
+                   ""},
+        check_case{"AReaderStalledForFiveSeconds",
+                   {},
+                   {{milliseconds(4990), milliseconds(9990)}},
                    timed_from::start,
                    ""},
         check_case{"TheBannerReadWithTheFirstDot",
@@ -136,43 +155,52 @@ INSTANTIATE_TEST_SUITE_P(
                    late_now_and_then(),
                    timed_from::banner,
                    ""},
+        // Seen so late by a loaded machine, the banner alone says nothing
+        // of when the program wrote it.
+        check_case{"TheBannerSeenAlonePastThePauseTimedFromTheBanner",
+                   {milliseconds(2000)},
+                   {{milliseconds(1990), milliseconds(2000) + a_pause - milliseconds(10)}},
+                   timed_from::banner,
+                   ""},
         check_case{"ASlowStartTimedFromTheStart",
-                   {milliseconds(3000)},
+                   {milliseconds(12000)},
                    {},
                    timed_from::start,
                    "the pace is too slow"},
         check_case{"DotsWrittenFiveAtATime",
-                   {milliseconds(0), milliseconds(200), 5},
+                   {milliseconds(0), a_pause, 5},
                    {},
                    timed_from::start,
                    "reads of their own"},
         check_case{"DotsWrittenTwoAtATime",
-                   {milliseconds(0), milliseconds(200), 2},
+                   {milliseconds(0), a_pause, 2},
                    {},
                    timed_from::start,
                    "reads of their own"},
-        check_case{"PausesOf190ms",
-                   {milliseconds(0), milliseconds(190)},
+        check_case{"PausesTooShort",
+                   {milliseconds(0), fast},
                    {},
                    timed_from::start,
-                   "sooner than 200 ms a pause"},
-        check_case{"PausesOf190msTimedFromTheBanner",
-                   {milliseconds(3000), milliseconds(190)},
+                   "ms a pause from the start"},
+        // Pauses so short that they make up for a slow start: a start slower
+        // than that hides them from a reader, not from the traced tests.
+        check_case{"PausesTooShortAfterASlowStartTimedFromTheBanner",
+                   {milliseconds(500), fast},
                    {},
                    timed_from::banner,
-                   "sooner than 200 ms a pause"},
-        check_case{"PausesOf220ms",
-                   {milliseconds(0), milliseconds(220)},
+                   "ms a pause from the start"},
+        check_case{"PausesTooLong",
+                   {milliseconds(0), slow},
                    {},
                    timed_from::start,
                    "the pace is too slow"},
-        check_case{"ThreeSecondsBeforeTheRest",
-                   {milliseconds(0), milliseconds(200), 1, milliseconds(3000)},
+        check_case{"ElevenSecondsBeforeTheRest",
+                   {milliseconds(0), a_pause, 1, milliseconds(11000)},
                    {},
                    timed_from::start,
                    "the rest must follow the last dot at once"},
-        check_case{"ThreeSecondsFromTheCreditToTheEnd",
-                   {milliseconds(0), milliseconds(200), 1, milliseconds(0), milliseconds(3000)},
+        check_case{"ElevenSecondsFromTheCreditToTheEnd",
+                   {milliseconds(0), a_pause, 1, milliseconds(0), milliseconds(11000)},
                    {},
                    timed_from::start,
                    "the process must end right after the credit"}),
