@@ -242,8 +242,10 @@ TEST_P(StopAndContinue, StopsTheRunAndChangesNothingElse)
 	const int sig = variant();
 	constexpr milliseconds stop_at{1000};
 	constexpr milliseconds stopped_for{1500};
+	// Should the stop never be seen, the run is continued all the same.
+	constexpr milliseconds give_up_at = stop_at + stopped_for + milliseconds(5000);
 	milliseconds seen_stopped{-1};
-	bool continued = false;
+	milliseconds continued_at{-1};
 	bool sent = false;
 	run r = start({mocktest()}, output_to::file, {}, [] { setpgid(0, 0); });
 	finish(r, [&](run &running) {
@@ -256,17 +258,22 @@ TEST_P(StopAndContinue, StopsTheRunAndChangesNothingElse)
 		    waitid(P_PID, static_cast<id_t>(running.pid), &info, WSTOPPED | WNOHANG) == 0 &&
 		    info.si_pid == running.pid && info.si_code == CLD_STOPPED)
 			seen_stopped = running.now();
-		if (!continued && running.now() > stop_at + stopped_for) {
+		const milliseconds now = running.now();
+		const bool due =
+		    seen_stopped.count() >= 0 ? now > seen_stopped + stopped_for : now > give_up_at;
+		if (continued_at.count() < 0 && due) {
+			continued_at = now;
 			kill(running.pid, SIGCONT);
-			continued = true;
 		}
 	});
 
-	EXPECT_GE(seen_stopped.count(), 0) << "the run was not stopped";
+	ASSERT_GE(seen_stopped.count(), 0) << "the run was not stopped";
 	EXPECT_EQ(r.output(), whole_run());
 	EXPECT_EQ(exit_code(r), 52);
-	// Stopped mid-pause: the rest of that pause passes while it is stopped.
-	EXPECT_GE(r.ended, whole_run_at_least + stopped_for - a_pause);
+	// It was stopped by the time the stop was seen and went on only once
+	// continued, however late a loaded machine let either be seen; stopped
+	// mid-pause, the rest of that pause passes while it is stopped.
+	EXPECT_GE(r.ended, whole_run_at_least + (continued_at - seen_stopped) - a_pause);
 }
 
 INSTANTIATE_TEST_SUITE_P(
