@@ -52,9 +52,10 @@ fi
 package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 [ "${package_version%-*}" = "$version" ] && [ "$package_version" != "$version" ] ||
 	fail "debian/changelog packages $package_version, not $version with a Debian revision"
-# The date as the newest entry writes it, and the time of every file.
+# The date as the newest entry of the release notes writes it, and the time
+# of every file, the packaging's (a new packaging of a release is later).
 day=$(date -d "$(echo "$sign_off" | cut -d ' ' -f 2-4)" +%Y-%m-%d)
-stamp=$(TZ=UTC date -d "$sign_off" '+%Y-%m-%d %H:%M')
+stamp=$(TZ=UTC date -d "$(dpkg-parsechangelog -l "$source/debian/changelog" -SDate)" '+%Y-%m-%d %H:%M')
 
 # Built under a umask that would leave a careless package unreadable, and
 # in a time zone far from UTC; that the package comes out the same wherever

@@ -1,10 +1,12 @@
 #!/bin/sh
 # check_windows_zip.sh BUILD|ZIP VERSION ARCH SOURCE: the zip that cpack
 # makes of the Windows build in BUILD, or the zip ZIP (as the release ships
-# it), holds, in one folder, mocktest.exe, a plain-text read-me and the
-# licence, both with Windows line ends, and mocktest.exe, a Windows program
-# that needs no DLL Windows lacks (check_windows_exe.sh); each file is
-# dated by the newest entry of the release notes, even with
+# it), holds, in one folder, mocktest.exe, a plain-text read-me, the
+# licence, and the notices of mingw-w64, whose start-up code and runtime
+# the program holds (the Zope Public License's among them; the read-me
+# points to them), each text with Windows line ends, and mocktest.exe, a
+# Windows program that needs no DLL Windows lacks (check_windows_exe.sh);
+# each file is dated by the newest entry of the release notes, even with
 # SOURCE_DATE_EPOCH unset. An empty BUILD: no cross compiler.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
@@ -25,6 +27,7 @@ esac
 contents=$(cmake -E tar tf "$zip" | sort)
 want="$folder/LICENSE.txt
 $folder/README.txt
+$folder/mingw-w64.txt
 $folder/mocktest.exe"
 [ "$contents" = "$want" ] || { printf 'contents:\n%s\n' "$contents"; status=1; }
 # The same whoever packs it: no user or group ids.
@@ -43,7 +46,12 @@ head -n 1 "$tmp/x/$folder/README.txt" | grep -q "^mocktest $version for Windows"
 	{ echo "read-me title"; status=1; }
 tr -d '\r' <"$tmp/x/$folder/LICENSE.txt" | cmp -s - "$source/LICENSE" ||
 	{ echo "LICENSE.txt is not the licence"; status=1; }
-for text in README.txt LICENSE.txt; do
+notices=$tmp/x/$folder/mingw-w64.txt
+grep -q 'mingw-w64' "$notices" && grep -q 'ZPL' "$notices" ||
+	fail "mingw-w64.txt does not hold mingw-w64's notices and the Zope Public License"
+tr '\r\n' '  ' <"$tmp/x/$folder/README.txt" | grep -q 'mingw-w64\.txt' ||
+	fail "README.txt does not point to mingw-w64.txt"
+for text in README.txt LICENSE.txt mingw-w64.txt; do
 	lines=$(wc -l <"$tmp/x/$folder/$text")
 	crlf=$(grep -c "$(printf '\r')\$" "$tmp/x/$folder/$text" || true)
 	[ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] ||
