@@ -130,9 +130,11 @@ done
 recipe='gpgv --keyring ./mocktest-signing-key.gpg SHA256SUMS.asc SHA256SUMS
 sha256sum --ignore-missing -c SHA256SUMS'
 if [ -f "$source/doc/RELEASING.md" ]; then
-	echo "$recipe" | while read -r line; do
+	while read -r line; do
 		grep -qxF -- "$line" "$source/doc/RELEASING.md" || fail "doc/RELEASING.md gives no line: $line"
-	done
+	done <<EOF
+$recipe
+EOF
 fi
 (cd dist && sh -ec "$recipe" >/dev/null 2>&1) || fail "the verify recipe fails on the release"
 cp -R dist "$tmp/forged"
