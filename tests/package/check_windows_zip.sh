@@ -34,11 +34,15 @@ $folder/mocktest.exe"
 need zipinfo unzip
 ! zipinfo -v "$zip" | grep -i 'uid' || fail "the zip records the packer's user or group"
 # Dated as the rest of the release, whenever the files were built; a zip's
-# times are local, made in UTC.
+# times are local, made in UTC, and counted in steps of 2 seconds: an odd
+# second is either of its neighbours.
 epoch=$(dpkg-parsechangelog -l "$source/doc/changelog" -STimestamp)
-want=$(TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S)
 dates=$(zipinfo -T "$zip" | awk '/^[-dl][-r]/ { print $7 }' | sort -u)
-[ "$dates" = "$want" ] || fail "the zip's files are dated $dates, not $want"
+case $dates in
+"$(TZ=UTC date -d "@$((epoch - epoch % 2))" +%Y%m%d.%H%M%S)" | \
+	"$(TZ=UTC date -d "@$((epoch + epoch % 2))" +%Y%m%d.%H%M%S)") ;;
+*) fail "the zip's files are dated $dates, not $(TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S)" ;;
+esac
 
 mkdir "$tmp/x"
 (cd "$tmp/x" && cmake -E tar xf "$zip")
