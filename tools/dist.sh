@@ -30,7 +30,8 @@
 # entry of doc/changelog, so that the same source gives the same files, bit
 # for bit, wherever, whenever and by whomever it is built. debian/changelog
 # is signed off on that date too (a later packaging of the same version,
-# later), and the packages take theirs from it, as a distribution's do.
+# later), and the packages take theirs from it, as a distribution's do,
+# unless SOURCE_DATE_EPOCH is set.
 #
 # Usage: tools/dist.sh          every artefact
 #        tools/dist.sh source   the source tarball alone, and its SHA256SUMS
@@ -83,7 +84,8 @@ case $version in
 *-*) refuse "doc/changelog is upstream's: its version $version has a Debian revision," \
 	"which goes in debian/changelog alone" ;;
 esac
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$timestamp}
+given_epoch=${SOURCE_DATE_EPOCH:-}
+SOURCE_DATE_EPOCH=${given_epoch:-$timestamp}
 export SOURCE_DATE_EPOCH
 # later_than_now WHAT EPOCH: refuses a date that this machine's clock has
 # not reached: a build would make files newer than their own sources, which
@@ -113,6 +115,7 @@ revision=
 if [ -d debian ]; then
 	debian_version=$(dpkg-parsechangelog -l debian/changelog -SVersion)
 	debian_timestamp=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
+	package_epoch=${given_epoch:-$debian_timestamp}
 	if [ "${debian_version%-*}" != "$version" ] || [ "$debian_version" = "$version" ]; then
 		refuse "debian/changelog packages $debian_version, not $version with a Debian revision"
 	fi
@@ -333,7 +336,7 @@ compiler_packages() {
 		"$(date -R)"
 	echo "Environment: PATH=$PATH LC_ALL=$LC_ALL TZ=$TZ SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH" \
 		"umask $(umask), nothing else; the packages also DEB_BUILD_OPTIONS=noautodbgsym" \
-		"and SOURCE_DATE_EPOCH from debian/changelog; /usr/local hidden"
+		"and SOURCE_DATE_EPOCH=${package_epoch:-}; /usr/local hidden"
 	echo "Tools:"
 	packages_of "$(command -v cmake)" "$(command -v ninja)" "$(command -v tar)" \
 		"$(command -v gzip)" "$(command -v zip)" "$(command -v dpkg-buildpackage)" \
@@ -391,7 +394,7 @@ if [ -d "$build/debian" ]; then
 	ln -s "$orig" "$build/source/"
 	tar -x -C "$build/source" -f "$orig"
 	cp -R "$build/debian" "$build/source/mocktest-$version/debian"
-	(cd "$build/source/mocktest-$version" && isolated env SOURCE_DATE_EPOCH="$debian_timestamp" \
+	(cd "$build/source/mocktest-$version" && isolated env SOURCE_DATE_EPOCH="$package_epoch" \
 		dpkg-buildpackage -S -us -uc >"$build/source.log" 2>&1) ||
 		{ cat "$build/source.log"; exit 1; }
 	dpkg-source -x "$build/source/mocktest_$debian_version.dsc" "$build/binary/mocktest" \
@@ -401,7 +404,7 @@ if [ -d "$build/debian" ]; then
 		cross=
 		[ "$debian" = "$(dpkg --print-architecture)" ] || cross="-a $debian"
 		# shellcheck disable=SC2086
-		(cd "$build/binary/mocktest" && isolated env SOURCE_DATE_EPOCH="$debian_timestamp" \
+		(cd "$build/binary/mocktest" && isolated env SOURCE_DATE_EPOCH="$package_epoch" \
 			DEB_BUILD_OPTIONS=noautodbgsym dpkg-buildpackage $cross -b -us -uc \
 			>"$build/$debian.log" 2>&1) || { cat "$build/$debian.log"; exit 1; }
 		cp "$build/binary/mocktest_${debian_version}_$debian.deb" \
