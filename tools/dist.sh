@@ -212,8 +212,16 @@ mkdir -p "$out"
 # isolated COMMAND ARG...: COMMAND, run where /usr/local is empty, so that
 # nothing installed there outside Debian's archive reaches a build (the
 # compilers look in /usr/local/include, and dpkg-genbuildinfo calls a
-# build tainted by what it finds there).
+# build tainted by what it finds there): in a mount namespace of its own
+# where an empty /usr/local hides the machine's, or as it is where
+# /usr/local holds nothing but folders, as in a fresh chroot or container,
+# which can't always make one.
+hide_local=yes
 isolated() {
+	if [ -z "$hide_local" ]; then
+		"$@"
+		return
+	fi
 	map=
 	[ "$(id -u)" = 0 ] || map=--map-root-user
 	unshare $map --mount -- \
@@ -299,10 +307,16 @@ if [ "${1:-}" = source ]; then
 	exit 0
 fi
 
-# Every build runs with /usr/local hidden; a machine that can't hide it
-# makes no release.
-isolated true || refuse "can't hide /usr/local from the builds (unshare --mount: as root," \
-	"or with user namespaces)"
+# Every build runs with /usr/local hidden, or empty; a machine that can do
+# neither makes no release.
+if ! isolated true 2>/dev/null; then
+	found=$(find /usr/local -mindepth 1 ! -xtype d 2>/dev/null | head -n 3)
+	[ -z "$found" ] || refuse "can't hide /usr/local from the builds (unshare --mount: as" \
+		"root, or with user namespaces), and it holds files that could reach them:" $found
+	hide_local=
+fi
+local_state=hidden
+[ -n "$hide_local" ] || local_state="holding no file"
 
 # What the builds used, in BUILDINFO: the commits, the date, the
 # environment, and the Debian packages of each compiler, its linker, its C
@@ -336,7 +350,7 @@ compiler_packages() {
 		"$(date -R)"
 	echo "Environment: PATH=$PATH LC_ALL=$LC_ALL TZ=$TZ SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH" \
 		"umask $(umask), nothing else; the packages also DEB_BUILD_OPTIONS=noautodbgsym" \
-		"and SOURCE_DATE_EPOCH=${package_epoch:-}; /usr/local hidden"
+		"and SOURCE_DATE_EPOCH=${package_epoch:-}; /usr/local $local_state"
 	echo "Tools:"
 	packages_of "$(command -v cmake)" "$(command -v ninja)" "$(command -v tar)" \
 		"$(command -v gzip)" "$(command -v zip)" "$(command -v dpkg-buildpackage)" \
