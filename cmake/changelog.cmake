@@ -4,18 +4,24 @@
 #
 # mocktest_changelog(FILE PREFIX): the newest entry of FILE, whose first
 # line is "mocktest (VERSION) ..." and whose sign-off line ends
-# " -- NAME <MAIL>  Fri, 18 Dec 2026 12:00:00 +0000". Sets PREFIX_version,
-# PREFIX_date (YYYY-MM-DD, the day as the sign-off writes it) and
-# PREFIX_timestamp (its seconds since the epoch).
+# " -- NAME <MAIL>  Fri, 18 Dec 2026 12:00:00 +0000". VERSION is
+# MAJOR.MINOR.PATCH, a pre-release of it (1.1.0~rc1, which Debian sorts
+# before 1.1.0), and in debian/changelog a Debian revision after that
+# (1.0.0-2). Sets PREFIX_version (VERSION as written), PREFIX_numbers
+# (MAJOR.MINOR.PATCH alone, as CMake's project() and Windows's version
+# information take it), PREFIX_date (YYYY-MM-DD, the day as the sign-off
+# writes it) and PREFIX_timestamp (its seconds since the epoch).
 #
 # Run as a script (cmake -P cmake/changelog.cmake), prints the version and
 # the timestamp of doc/changelog, a space between them.
 function(mocktest_changelog file prefix)
 	file(STRINGS ${file} first LIMIT_COUNT 1)
-	if(NOT first MATCHES "^mocktest \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
+	if(NOT first MATCHES
+			"^mocktest \\((([0-9]+\\.[0-9]+\\.[0-9]+)(~[0-9A-Za-z.]+)?(-[0-9A-Za-z.+~]+)?)\\) ")
 		message(FATAL_ERROR "${file}: no version in its first line")
 	endif()
 	set(version ${CMAKE_MATCH_1})
+	set(numbers ${CMAKE_MATCH_2})
 	file(STRINGS ${file} sign_off REGEX "^ -- " LIMIT_COUNT 1)
 	if(NOT sign_off MATCHES
 			">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
@@ -46,6 +52,7 @@ function(mocktest_changelog file prefix)
 	string(REGEX REPLACE "^(.)$" "0\\1" month ${month})
 	string(REGEX REPLACE "^(.)$" "0\\1" day ${day})
 	set(${prefix}_version ${version} PARENT_SCOPE)
+	set(${prefix}_numbers ${numbers} PARENT_SCOPE)
 	set(${prefix}_date ${year}-${month}-${day} PARENT_SCOPE)
 	set(${prefix}_timestamp ${timestamp} PARENT_SCOPE)
 endfunction()

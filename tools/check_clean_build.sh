@@ -20,8 +20,15 @@ package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 hook=/usr/share/doc/pbuilder/examples/B20autopkgtest
 [ -f "$hook" ] || { echo "no $hook, pbuilder's hook that runs autopkgtest"; exit 1; }
 
-# The source package, as a distribution makes it from the tarball.
-git clone -q "$source" "$tmp/clone"
+# The source package, as a distribution makes it from the tarball: that of
+# a clone with no tags (a commit after a release's tag is no release of
+# its version), but the release's own where the packaging is new.
+git clone -q --no-tags "$source" "$tmp/clone"
+previous=$(dpkg-parsechangelog -l "$source/debian/changelog" -o1 -c1 -SVersion)
+if [ "${previous%-*}" = "$version" ]; then
+	tag=v$(echo "$version" | tr '~' _)
+	git -C "$tmp/clone" fetch -q --depth=1 origin "refs/tags/$tag:refs/tags/$tag"
+fi
 (cd "$tmp/clone" && tools/dist.sh source >/dev/null)
 mkdir "$tmp/source"
 cp "$tmp/clone/dist/mocktest-$version.tar.gz" "$tmp/source/mocktest_$version.orig.tar.gz"

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Builds every release artefact into dist/: the source tarball, the Debian
 # packages and their .buildinfo files, a statically linked program for each
-# Linux target in a tarball with its man page and licence, the Windows zips,
-# and SHA256SUMS; signed where MOCKTEST_SIGNING_KEY names an OpenPGP key.
-# The systems are those of cmake/targets.cmake.
+# Linux target in a tarball with its man page, licence and the C library's
+# licence and notice, the Windows zips, BUILDINFO (what the builds used) and
+# SHA256SUMS; signed where MOCKTEST_SIGNING_KEY names an OpenPGP key, whose
+# public key goes beside the signatures. The systems are those of
+# cmake/targets.cmake; doc/RELEASING.md says how a version is cut.
 #
 # What ships is built from the source that ships: in a git checkout of
 # mocktest, the source tarball is made from the last commit, and only from
@@ -14,6 +16,12 @@
 # tarball to make, and everything is built from a copy of the tree; the
 # Debian packages only where a debian/ is there.
 #
+# A version is released from one commit, its tag vVERSION: once that tag is
+# here, another commit that changes anything but debian/ is refused as
+# VERSION, and one that changes debian/ alone is a new packaging of it (a
+# new entry of debian/changelog, VERSION-2), whose source tarball is made
+# from the tag's commit again, so that it is the one already published.
+#
 # The Debian packages are built as a distribution builds them: a source
 # package (3.0 (quilt)) from the source tarball and debian/, then the
 # binary packages from that source package, unpacked.
@@ -21,57 +29,204 @@
 # Every time stamp is SOURCE_DATE_EPOCH, by default the date of the newest
 # entry of doc/changelog, so that the same source gives the same files, bit
 # for bit, wherever, whenever and by whomever it is built. debian/changelog
-# is signed off on that date too.
+# is signed off on that date too (a later packaging of the same version,
+# later), and the packages take theirs from it, as a distribution's do,
+# unless SOURCE_DATE_EPOCH is set.
 #
 # Usage: tools/dist.sh          every artefact
 #        tools/dist.sh source   the source tarball alone, and its SHA256SUMS
 # Needs CMake, Ninja, dpkg-dev, debhelper, GNU tar, Info-ZIP's zip, the
-# cross compilers of the table (see README.md), and gpg to sign.
+# cross compilers of the table (see README.md), unshare (util-linux), and
+# gpg to sign.
 set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd -P)
+
+# The builds see no variable of the releaser's but these (the signing
+# key's and those gpg needs to ask for its passphrase): no CXXFLAGS,
+# LDFLAGS, DEB_BUILD_OPTIONS, DEB_*_MAINT_*, CC or CMAKE_*, and Debian's
+# own tools first on the PATH. The script runs itself again so.
+if [ "${MOCKTEST_DIST_ENVIRONMENT:-}" != "$top" ]; then
+	# The arguments, then NAME=VALUE of each variable kept, then the
+	# command: turned round below so that the arguments come last.
+	count=$#
+	for name in HOME GNUPGHOME GPG_TTY DISPLAY WAYLAND_DISPLAY TMPDIR SOURCE_DATE_EPOCH \
+		MOCKTEST_SIGNING_KEY; do
+		eval "given=\${$name+yes}"
+		[ -z "$given" ] || eval "set -- \"\$@\" \"$name=\$$name\""
+	done
+	set -- "$@" sh "$top/tools/dist.sh"
+	while [ "$count" -gt 0 ]; do
+		set -- "$@" "$1"
+		shift
+		count=$((count - 1))
+	done
+	exec env -i MOCKTEST_DIST_ENVIRONMENT="$top" PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+		LC_ALL=C.UTF-8 TZ=UTC "$@"
+fi
+umask 022
+# A zip stores local times: TZ is UTC.
+export TZ
+
+refuse() {
+	echo "tools/dist.sh: $*" >&2
+	exit 1
+}
+
 # The version and the date of the newest entry of the release notes.
 read -r version timestamp <<EOF
 $(cmake -P cmake/changelog.cmake 2>&1)
 EOF
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$timestamp}
-# A zip stores local times.
-TZ=UTC
-export SOURCE_DATE_EPOCH TZ
+case ${timestamp:-} in
+'' | *[!0-9]*) refuse "doc/changelog: can't read its newest entry: $version" ;;
+esac
+case $version in
+*-*) refuse "doc/changelog is upstream's: its version $version has a Debian revision," \
+	"which goes in debian/changelog alone" ;;
+esac
+given_epoch=${SOURCE_DATE_EPOCH:-}
+SOURCE_DATE_EPOCH=${given_epoch:-$timestamp}
+export SOURCE_DATE_EPOCH
+# later_than_now WHAT EPOCH: refuses a date that this machine's clock has
+# not reached: a build would make files newer than their own sources, which
+# no build tool sees the end of.
+later_than_now() {
+	[ "$2" -gt "$(date +%s)" ] || return 0
+	refuse "$1 is dated $(date -d "@$2" -R), and this machine's clock says" \
+		"$(date -R): a release is made once its date has come (sign it off at" \
+		"the time it is made, or wait, or set the clock right)"
+}
+later_than_now "the release (doc/changelog, or SOURCE_DATE_EPOCH)" "$SOURCE_DATE_EPOCH"
 
 git=
 [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$top" ] && git=yes
 # Nothing is made from a tree that is not its commit.
 if [ -n "$git" ]; then
 	dirty=$(git status --porcelain=v1 --untracked-files=all)
-	if [ -n "$dirty" ]; then
-		echo "tools/dist.sh: the tree is not its last commit; commit, stash or remove:" >&2
-		echo "$dirty" >&2
-		exit 1
-	fi
+	[ -z "$dirty" ] || refuse "the tree is not its last commit; commit, stash or remove:
+$dirty"
 fi
-if [ -d debian ] && [ "${1:-}" != source ]; then
+
+# The packaging's version: upstream's with a Debian revision, signed off
+# when the release notes are, or later for a new packaging of a version
+# already packaged (its entry below is of the same upstream version).
+debian_version=
+revision=
+if [ -d debian ]; then
 	debian_version=$(dpkg-parsechangelog -l debian/changelog -SVersion)
-	if [ "${debian_version%-*}" != "$version" ]; then
-		echo "tools/dist.sh: debian/changelog packages $debian_version, not $version" >&2
-		exit 1
+	debian_timestamp=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
+	package_epoch=${given_epoch:-$debian_timestamp}
+	if [ "${debian_version%-*}" != "$version" ] || [ "$debian_version" = "$version" ]; then
+		refuse "debian/changelog packages $debian_version, not $version with a Debian revision"
 	fi
-	# A distribution's build of the packages takes its date from there.
-	if [ "$(dpkg-parsechangelog -l debian/changelog -STimestamp)" != "$timestamp" ]; then
-		echo "tools/dist.sh: debian/changelog is not signed off when doc/changelog is" >&2
-		exit 1
+	previous=$(dpkg-parsechangelog -l debian/changelog -o1 -c1 -SVersion)
+	if [ "${previous%-*}" = "$version" ]; then
+		revision=yes
+		[ "$debian_timestamp" -ge "$timestamp" ] ||
+			refuse "debian/changelog's $debian_version is signed off before doc/changelog's $version"
+		later_than_now "debian/changelog's $debian_version" "$debian_timestamp"
+	elif [ "$debian_timestamp" != "$timestamp" ]; then
+		refuse "debian/changelog is not signed off when doc/changelog is"
 	fi
 fi
+
+# tag_name VERSION: git's name for it, as DEP-14 spells it (a ref can't
+# hold ~ or :).
+tag_name() {
+	echo "$1" | tr '~:' '_%'
+}
+tag=v$(tag_name "$version")
+# tagged TAG: the commit that TAG names here, or nothing.
+tagged() {
+	git rev-parse -q --verify "refs/tags/$1^{commit}" 2>/dev/null || true
+}
+
+# The signing key: exactly one secret key, which can sign here and now (a
+# key whose passphrase can't be asked for fails here, before any build).
+fingerprint=
 if [ -n "${MOCKTEST_SIGNING_KEY:-}" ]; then
-	gpg --batch --list-secret-keys -- "$MOCKTEST_SIGNING_KEY" >/dev/null 2>&1 || {
-		echo "tools/dist.sh: no secret key $MOCKTEST_SIGNING_KEY in gpg's keyring" >&2
-		exit 1
+	fingerprint=$(gpg --batch --with-colons --list-secret-keys -- "$MOCKTEST_SIGNING_KEY" 2>/dev/null |
+		awk -F: '$1 == "sec" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }')
+	case $(echo "$fingerprint" | grep -c .) in
+	0) refuse "no secret key $MOCKTEST_SIGNING_KEY in gpg's keyring" ;;
+	1) ;;
+	*) refuse "MOCKTEST_SIGNING_KEY=$MOCKTEST_SIGNING_KEY names several keys; give its fingerprint" ;;
+	esac
+	said=$(echo "a test signature" | gpg --batch --armor --local-user "$fingerprint" \
+		--detach-sign 2>&1 >/dev/null) || {
+		echo "$said" >&2
+		refuse "the key $fingerprint can't sign here (a passphrase that can't be asked" \
+			"for: unlock it in gpg-agent, or give gpg a terminal, GPG_TTY)"
 	}
 fi
 
+# Which commit the source tarball is made from, and the tag of this
+# release.
+head=
+source_commit=
+release_tag=$tag
+if [ -n "$git" ]; then
+	head=$(git rev-parse HEAD)
+	source_commit=$head
+	released=$(tagged "$tag")
+	if [ -n "$released" ] && [ "$released" != "$head" ]; then
+		git diff --quiet "$released" "$head" -- . ':(exclude)debian' ||
+			refuse "mocktest $version was released from $released (tag $tag), and this" \
+				"commit changes it: add an entry for a new version to doc/changelog and" \
+				"debian/changelog (doc/RELEASING.md)"
+		if [ -n "$debian_version" ] && git cat-file -e "$released:debian/changelog" 2>/dev/null; then
+			released_debian=$(git show "$released:debian/changelog" | dpkg-parsechangelog -l- -SVersion)
+			[ "$released_debian" != "$debian_version" ] ||
+				refuse "$debian_version was released from $released (tag $tag): add an" \
+					"entry for a new packaging to debian/changelog (doc/RELEASING.md)"
+		fi
+		source_commit=$released
+	elif [ -n "$revision" ] && [ -z "$released" ]; then
+		refuse "debian/changelog's $debian_version packages $version again, but its release," \
+			"the tag $tag, is not here: fetch it (git fetch origin tag $tag)"
+	fi
+	if [ -n "$revision" ]; then
+		release_tag=debian/$(tag_name "$debian_version")
+		packaged=$(tagged "$release_tag")
+		[ -z "$packaged" ] || [ "$packaged" = "$head" ] ||
+			refuse "$debian_version was released from $packaged (tag $release_tag): add an" \
+				"entry for a new packaging to debian/changelog (doc/RELEASING.md)"
+	fi
+	# A release that is signed is one to publish: it is made from its tag,
+	# signed by the same key.
+	if [ -n "$fingerprint" ]; then
+		[ "$(tagged "$release_tag")" = "$head" ] ||
+			refuse "a signed release is made from its tag, and this commit is not $release_tag:" \
+				"git tag -s -u $fingerprint -m 'mocktest ${debian_version:-$version}' $release_tag"
+		git verify-tag --raw "$release_tag" 2>&1 | grep -q "^\[GNUPG:\] VALIDSIG .* $fingerprint\$" ||
+			refuse "the tag $release_tag is not signed by $fingerprint"
+	fi
+fi
+
 build=$top/build/dist
+# The release is made in $out and becomes dist/ only once it is whole.
+out=$build/out
 rm -rf dist "$build"
-mkdir -p dist "$build"
+mkdir -p "$out"
+
+# isolated COMMAND ARG...: COMMAND, run where /usr/local is empty, so that
+# nothing installed there outside Debian's archive reaches a build (the
+# compilers look in /usr/local/include, and dpkg-genbuildinfo calls a
+# build tainted by what it finds there): in a mount namespace of its own
+# where an empty /usr/local hides the machine's, or as it is where
+# /usr/local holds nothing but folders, as in a fresh chroot or container,
+# which can't always make one.
+hide_local=yes
+isolated() {
+	if [ -z "$hide_local" ]; then
+		"$@"
+		return
+	fi
+	map=
+	[ "$(id -u)" = 0 ] || map=--map-root-user
+	unshare $map --mount -- \
+		sh -c 'mount -t tmpfs -o ro,mode=0755 tmpfs /usr/local && exec "$@"' sh "$@"
+}
 
 # pack FOLDER NAME OUT: the folder NAME inside FOLDER as OUT, a .tar.gz,
 # its entries in the order of their names, owned by root, dated
@@ -84,31 +239,34 @@ pack() {
 
 # The source, unpacked in $build/mocktest-VERSION, and as a tarball in
 # $build/mocktest_VERSION.orig.tar.gz, as a Debian source package needs it.
-# The commit is fetched into an empty repository, with no configuration
-# but git's defaults: the tarball holds the files as they are committed,
-# whatever this clone's core.autocrlf, core.eol, info/attributes or the
-# releaser's own settings say.
+# The commit is read through an empty repository that borrows this one's
+# objects (a shallow clone has the commit's whole tree), with no
+# configuration but git's defaults: the tarball holds the files as they
+# are committed, whatever this clone's core.autocrlf, core.eol,
+# info/attributes or the releaser's own settings say. It names its commit
+# in doc/commit (export-subst).
 src=$build/mocktest-$version
 orig=$build/mocktest_$version.orig.tar.gz
 if [ -n "$git" ]; then
-	commit=$(git rev-parse HEAD)
+	objects=$(git rev-parse --path-format=absolute --git-path objects)
 	(
 		GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_DIR=$build/git
 		export GIT_CONFIG_NOSYSTEM GIT_CONFIG_GLOBAL GIT_DIR
 		git init -q --bare
-		git fetch -q "$top" HEAD
-		[ "$(git rev-parse FETCH_HEAD)" = "$commit" ]
+		echo "$objects" >"$GIT_DIR/objects/info/alternates"
 		git -c core.attributesFile=/dev/null archive --format=tar \
-			--prefix="mocktest-$version/" "$commit" | tar -x -C "$build"
-		# The project's packaging, from the same commit.
-		if git cat-file -e "$commit:debian" 2>/dev/null; then
+			--prefix="mocktest-$version/" "$source_commit" | tar -x -C "$build"
+		# The project's packaging, from the last commit.
+		if git cat-file -e "$head:debian" 2>/dev/null; then
 			mkdir "$build/debian"
-			git -c core.attributesFile=/dev/null archive --format=tar "$commit:debian" |
+			git -c core.attributesFile=/dev/null archive --format=tar "$head:debian" |
 				tar -x -C "$build/debian"
 		fi
 	)
-	pack "$build" "mocktest-$version" "dist/mocktest-$version.tar.gz"
-	cp "dist/mocktest-$version.tar.gz" "$orig"
+	[ "$(cat "$src/doc/commit")" = "$source_commit" ] ||
+		refuse "the source tarball does not name its commit in doc/commit"
+	pack "$build" "mocktest-$version" "$out/mocktest-$version.tar.gz"
+	cp "$out/mocktest-$version.tar.gz" "$orig"
 else
 	echo "not a git checkout of mocktest: no source tarball"
 	[ "${1:-}" = source ] && exit 0
@@ -119,61 +277,144 @@ else
 	[ ! -d debian ] || cp -R debian "$build/debian"
 fi
 
-# sums: SHA256SUMS of every file in dist/, signatures aside; then, with a
-# key, SHA256SUMS and the source tarball signed.
-sums() {
-	(cd dist && find . -maxdepth 1 -type f ! -name SHA256SUMS ! -name '*.asc' | sed 's|^\./||' |
-		LC_ALL=C sort | xargs -r sha256sum -- >SHA256SUMS)
-	if [ -z "${MOCKTEST_SIGNING_KEY:-}" ]; then
+# finish: SHA256SUMS of every file of the release, signatures and key
+# aside; with a key, SHA256SUMS and the source tarball signed, the public
+# key beside them, each signature checked against it; then the release
+# becomes dist/.
+finish() {
+	(cd "$out" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort | xargs -r sha256sum -- >"$build/sums")
+	mv "$build/sums" "$out/SHA256SUMS"
+	if [ -z "$fingerprint" ]; then
 		echo "MOCKTEST_SIGNING_KEY is not set: nothing is signed"
-		return
+	else
+		gpg --batch --export --export-options export-minimal "$fingerprint" >"$out/mocktest-signing-key.gpg"
+		for file in SHA256SUMS "mocktest-$version.tar.gz"; do
+			[ -f "$out/$file" ] || continue
+			gpg --batch --yes --armor --local-user "$fingerprint" \
+				--output "$out/$file.asc" --detach-sign "$out/$file"
+			gpgv --quiet --keyring "$out/mocktest-signing-key.gpg" "$out/$file.asc" "$out/$file" 2>/dev/null ||
+				refuse "$file.asc does not verify with the key the release ships"
+		done
+		echo "signed by $fingerprint: publish that fingerprint apart from the files"
 	fi
-	for file in SHA256SUMS "mocktest-$version.tar.gz"; do
-		[ -f "dist/$file" ] || continue
-		gpg --batch --yes --armor --local-user "$MOCKTEST_SIGNING_KEY" \
-			--output "dist/$file.asc" --detach-sign "dist/$file"
-	done
+	[ -n "$head" ] && [ "$(tagged "$release_tag")" != "$head" ] &&
+		echo "this commit is not tagged $release_tag: a release to publish is made from its signed tag"
+	mv "$out" dist
+	ls -l dist
 }
 if [ "${1:-}" = source ]; then
-	sums
+	finish
 	exit 0
 fi
 
+# Every build runs with /usr/local hidden, or empty; a machine that can do
+# neither makes no release.
+if ! isolated true 2>/dev/null; then
+	found=$(find /usr/local -mindepth 1 ! -xtype d 2>/dev/null | head -n 3)
+	[ -z "$found" ] || refuse "can't hide /usr/local from the builds (unshare --mount: as" \
+		"root, or with user namespaces), and it holds files that could reach them:" $found
+	hide_local=
+fi
+local_state=hidden
+[ -n "$hide_local" ] || local_state="holding no file"
+
+# The table of systems; a table that CMake can't read stops the release
+# here.
+targets=$(cmake -P cmake/targets.cmake)
+
+# What the builds used, in BUILDINFO: the commits, the date, the
+# environment, and the Debian packages of each compiler, its linker, its C
+# library and its runtime.
+# packages_of FILE...: the Debian packages that hold FILEs, with versions.
+packages_of() {
+	# dpkg knows some of /usr/bin's programs by their /bin names.
+	for file; do
+		case $file in /*) readlink -f "$file" ;; *) continue ;; esac
+		case $(readlink -f "$file") in /usr/bin/* | /usr/sbin/* | /usr/lib/*) readlink -f "$file" | sed 's|^/usr||' ;; esac
+	done | xargs -r dpkg -S 2>/dev/null | sed 's/: .*//; s/, /\n/g' | LC_ALL=C sort -u |
+		xargs -r dpkg-query -W -f '${binary:Package} ${Version}\n'
+}
+# compiler_packages TRIPLE SYSTEM: those of TRIPLE-g++'s toolchain.
+compiler_packages() {
+	cxx=$1-g++
+	case $2 in
+	windows) library=crt2.o ;;
+	*) library=libc.a ;;
+	esac
+	packages_of "$(command -v "$cxx")" "$("$cxx" -print-prog-name=cc1plus)" \
+		"$("$cxx" -print-prog-name=ld)" "$("$cxx" -print-file-name="$library")" \
+		"$("$cxx" -print-file-name=libstdc++.a)" "$("$cxx" -print-libgcc-file-name)"
+}
+{
+	echo "mocktest $version${debian_version:+, packaged as $debian_version}"
+	[ -z "$source_commit" ] || echo "Source commit: $source_commit"
+	[ -z "$head" ] || echo "Packaging commit: $head"
+	echo "Date: $SOURCE_DATE_EPOCH ($(date -d "@$SOURCE_DATE_EPOCH" -R))"
+	echo "Built on: $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg --print-architecture)," \
+		"$(date -R)"
+	echo "Environment: PATH=$PATH LC_ALL=$LC_ALL TZ=$TZ SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH" \
+		"umask $(umask), nothing else; the packages also DEB_BUILD_OPTIONS=noautodbgsym" \
+		"and SOURCE_DATE_EPOCH=${package_epoch:-}; /usr/local $local_state"
+	echo "Tools:"
+	packages_of "$(command -v cmake)" "$(command -v ninja)" "$(command -v tar)" \
+		"$(command -v gzip)" "$(command -v zip)" "$(command -v dpkg-buildpackage)" \
+		"$(command -v dh)" | sed 's/^/ /'
+	echo "$targets" | while read -r name system _ triple _; do
+		echo "$name: $("$triple-g++" --version | head -n 1)"
+		compiler_packages "$triple" "$system" | sed 's/^/ /'
+	done
+} >"$out/BUILDINFO"
+
+# The notice of a static program: the C library it holds, where its
+# source is, and how to link the program with another.
+static_notice() {
+	libc=$(packages_of "$("$1-g++" -print-file-name=libc.a)" | head -n 1)
+	package=${libc% *}
+	sed -e "s|@VERSION@|$version|g" -e "s|@NAME@|$2|g" -e "s|@LIBC_PACKAGE@|${package%:*}|g" \
+		-e "s|@LIBC_VERSION@|${libc#* }|g" \
+		-e "s|@LIBC_SOURCE@|$(dpkg-query -W -f '${source:Package}' "$package")|g" \
+		-e "s|@LIBC_SOURCE_VERSION@|$(dpkg-query -W -f '${source:Version}' "$package")|g" \
+		"$src/doc/static-notice.txt.in"
+}
+
 # Of each Windows line of the table, its program in a zip; of each Linux
 # line, its static program in a tarball; each built in the folder of the
-# build that the table says the release ships. A table that CMake can't
-# read stops the release here.
-targets=$(cmake -P cmake/targets.cmake)
+# build that the table says the release ships.
 echo "$targets" | while read -r name system _ triple _ _ _ _ shipped _; do
 	b=$build/$shipped
 	if [ "$system" = windows ]; then
-		cmake -S "$src" --preset cross -DMOCKTEST_TARGET="$triple" -B "$b" >/dev/null
-		cmake --build "$b" >/dev/null
-		(cd "$b" && cpack -B "$build/zips" >/dev/null)
-		cp "$build/zips/mocktest-$version-$name.zip" dist/
+		isolated cmake -S "$src" --preset cross -DMOCKTEST_TARGET="$triple" -B "$b" >/dev/null
+		isolated cmake --build "$b" >/dev/null
+		(cd "$b" && isolated cpack -B "$build/zips" >/dev/null)
+		cp "$build/zips/mocktest-$version-$name.zip" "$out/"
 		continue
 	fi
-	cmake -S "$src" --preset static -DCMAKE_TOOLCHAIN_FILE="$src/cmake/cross.cmake" \
+	isolated cmake -S "$src" --preset static -DCMAKE_TOOLCHAIN_FILE="$src/cmake/cross.cmake" \
 		-DMOCKTEST_TARGET="$triple" -B "$b" >/dev/null
-	cmake --build "$b" >/dev/null
+	isolated cmake --build "$b" >/dev/null
 	folder=mocktest-$version-linux-$name
 	mkdir -p "$build/static/$folder"
 	"$triple-strip" -o "$build/static/$folder/mocktest" "$b/mocktest"
 	cp "$b/mocktest.1" "$build/static/$folder/mocktest.1"
 	cp "$src/LICENSE" "$build/static/$folder/LICENSE.txt"
-	pack "$build/static" "$folder" "dist/$folder.tar.gz"
+	cp /usr/share/common-licenses/LGPL-2.1 "$build/static/$folder/LGPL-2.1.txt"
+	static_notice "$triple" "$name" >"$build/static/$folder/NOTICE.txt"
+	pack "$build/static" "$folder" "$out/$folder.tar.gz"
 done
 
 if [ -d "$build/debian" ]; then
 	# dpkg-buildpackage builds in the source tree and leaves the packages
 	# beside it: the source package in $build/source, the binary packages
-	# in $build/binary.
+	# in $build/binary. Their date is debian/changelog's, as in any
+	# distribution's build; no debug symbols package, which the release
+	# does not ship.
 	mkdir "$build/source" "$build/binary"
 	ln -s "$orig" "$build/source/"
 	tar -x -C "$build/source" -f "$orig"
 	cp -R "$build/debian" "$build/source/mocktest-$version/debian"
-	(cd "$build/source/mocktest-$version" && dpkg-buildpackage -S -us -uc \
-		>"$build/source.log" 2>&1) || { cat "$build/source.log"; exit 1; }
+	(cd "$build/source/mocktest-$version" && isolated env SOURCE_DATE_EPOCH="$package_epoch" \
+		dpkg-buildpackage -S -us -uc >"$build/source.log" 2>&1) ||
+		{ cat "$build/source.log"; exit 1; }
 	dpkg-source -x "$build/source/mocktest_$debian_version.dsc" "$build/binary/mocktest" \
 		>"$build/source.log" 2>&1 || { cat "$build/source.log"; exit 1; }
 	echo "$targets" | while read -r _ _ _ _ _ debian _; do
@@ -181,14 +422,14 @@ if [ -d "$build/debian" ]; then
 		cross=
 		[ "$debian" = "$(dpkg --print-architecture)" ] || cross="-a $debian"
 		# shellcheck disable=SC2086
-		(cd "$build/binary/mocktest" && dpkg-buildpackage $cross -b -us -uc \
+		(cd "$build/binary/mocktest" && isolated env SOURCE_DATE_EPOCH="$package_epoch" \
+			DEB_BUILD_OPTIONS=noautodbgsym dpkg-buildpackage $cross -b -us -uc \
 			>"$build/$debian.log" 2>&1) || { cat "$build/$debian.log"; exit 1; }
 		cp "$build/binary/mocktest_${debian_version}_$debian.deb" \
-			"$build/binary/mocktest_${debian_version}_$debian.buildinfo" dist/
+			"$build/binary/mocktest_${debian_version}_$debian.buildinfo" "$out/"
 	done
 else
 	echo "no debian/ here: no Debian packages"
 fi
 
-sums
-ls -l dist
+finish

@@ -51,9 +51,13 @@ fi
 package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 [ "${package_version%-*}" = "$version" ] && [ "$package_version" != "$version" ] ||
 	fail "debian/changelog packages $package_version, not $version with a Debian revision"
-# The date as the newest entry writes it, and the time of every file.
+# The date as the newest entry of the release notes writes it, and the time
+# of every file: the packaging's, or, for one that the package takes as the
+# source has it, the release notes' (a new packaging of a release, 1.0.0-2,
+# is later than its release).
 day=$(date -d "$(echo "$sign_off" | cut -d ' ' -f 2-4)" +%Y-%m-%d)
-stamp=$(TZ=UTC date -d "$sign_off" '+%Y-%m-%d %H:%M')
+stamp=$(TZ=UTC date -d "$(dpkg-parsechangelog -l "$source/debian/changelog" -SDate)" '+%Y-%m-%d %H:%M')
+released=$(TZ=UTC date -d "$sign_off" '+%Y-%m-%d %H:%M')
 
 # Built under a umask that would leave a careless package unreadable, and
 # in a time zone far from UTC; that the package comes out the same wherever
@@ -100,7 +104,8 @@ drwxr-xr-x root/root @ ./usr/share/man/man1/
 -rw-r--r-- root/root @ ./usr/share/man/man1/mocktest.1.gz
 EOF
 )
-got=$(TZ=UTC dpkg-deb -c "$one/$deb" | awk '{ print $1, $2, $4, $5, $6 }' | sort -k 5)
+got=$(TZ=UTC dpkg-deb -c "$one/$deb" | awk '{ print $1, $2, $4, $5, $6 }' | sort -k 5 |
+	sed "s| $released \./| $stamp ./|")
 [ "$got" = "$want" ] || fail "$deb holds:
 $got
 not:

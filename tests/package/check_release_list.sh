@@ -26,7 +26,7 @@ quoted() { echo "$1" | grep -o '`[^`]*`' | tr -d '`'; }
 listed=$(echo "$items" | while IFS= read -r item; do
 	case $item in
 	*.deb*)
-		# mocktest_VERSION_ARCH.deb, `_ARCH.deb` and `_ARCH.deb`.
+		# mocktest_PACKAGE_ARCH.deb, `_ARCH.deb` and `_ARCH.deb`.
 		prefix=""
 		for word in $(quoted "$item"); do
 			case $word in
@@ -49,7 +49,13 @@ listed=$(echo "$items" | while IFS= read -r item; do
 		;;
 	*.zip*) quoted "$item" | grep '\.zip$' ;;
 	esac
-done | LC_ALL=C sort)
+done)
+# The list writes VERSION for the release notes' version, and PACKAGE for
+# the Debian packaging's.
+need dpkg-parsechangelog dpkg-dev
+version=$(dpkg-parsechangelog -l "$source/doc/changelog" -SVersion)
+package=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
+listed=$(echo "$listed" | sed -e "s/VERSION/$version/" -e "s/PACKAGE/$package/" | LC_ALL=C sort)
 
 echo "$listed" >"$tmp/listed"
 echo "$table" >"$tmp/table"

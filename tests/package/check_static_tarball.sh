@@ -1,7 +1,10 @@
 #!/bin/sh
 # check_static_tarball.sh TARBALL NAME KIND TRIPLE RUNNER SOURCE: the
 # release's tarball of the static program for the target NAME holds, in
-# one folder, exactly the program, its man page and its licence, owned by
+# one folder, exactly the program, its man page, its licence, and the C
+# library's licence (the LGPL 2.1) and a notice of what the LGPL asks of a
+# program linked with it statically (the C library's package and source,
+# and the source of mocktest beside it, to link it with another), owned by
 # root, dated by the newest entry of the release notes. The program is for
 # TRIPLE, loads nothing and is hardened (check_linux_program.sh, KIND), is
 # stripped, and runs to its end with the whole text and the status 52:
@@ -21,7 +24,9 @@ folder=mocktest-$version-linux-$name
 stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
 want=$(sed "s/@/$stamp/" <<LIST
 drwxr-xr-x 0/0 @ $folder/
+-rw-r--r-- 0/0 @ $folder/LGPL-2.1.txt
 -rw-r--r-- 0/0 @ $folder/LICENSE.txt
+-rw-r--r-- 0/0 @ $folder/NOTICE.txt
 -rwxr-xr-x 0/0 @ $folder/mocktest
 -rw-r--r-- 0/0 @ $folder/mocktest.1
 LIST
@@ -32,6 +37,17 @@ got=$(TZ=UTC tar -tvzf "$tarball" | awk '{ print $1, $2, $4, $5, $6 }')
 tar -x -C "$tmp" -f "$tarball"
 unpacked=$tmp/$folder
 cmp "$unpacked/LICENSE.txt" "$source/LICENSE" || fail "LICENSE.txt is not the licence"
+lgpl=$unpacked/LGPL-2.1.txt
+grep -q '^ *GNU LESSER GENERAL PUBLIC LICENSE$' "$lgpl" && grep -q '^ *Version 2\.1, February 1999$' "$lgpl" &&
+	grep -q 'END OF TERMS AND CONDITIONS' "$lgpl" || fail "LGPL-2.1.txt is not the whole LGPL 2.1"
+# The notice names the C library's licence, its Debian package and source
+# package, each with a version, and the source tarball of this version.
+notice=$unpacked/NOTICE.txt
+for fact in 'GNU C library' 'LGPL-2\.1\.txt' 'version 2\.1 or later' "mocktest-$version\.tar\.gz" \
+	"Debian's package [a-z0-9.+-]*, version [0-9][^ ,]*," "source package [a-z0-9.+-]*, version [0-9]"; do
+	tr '\n' ' ' <"$notice" | grep -q "$fact" || fail "NOTICE.txt does not say: $fact"
+done
+! grep -q @ "$notice" || fail "NOTICE.txt holds a blank left unfilled: $(grep @ "$notice")"
 day=$(TZ=UTC date -d "@$epoch" +%F)
 th=$(sed -n '/^\.TH /p' "$unpacked/mocktest.1")
 [ "$th" = ".TH MOCKTEST 1 $day \"mocktest $version\" \"User Commands\"" ] ||

@@ -36,7 +36,9 @@ done
 # Unicode (040904b0).
 "$triple-windres" -i "$exe" -O rc >"$tmp/rc" || exit 1
 sed -n '/^1 VERSIONINFO$/,/^END$/p' "$tmp/rc" >"$tmp/version"
-fixed=$(echo "$version" | tr . ,),0
+# The fixed part takes the numbers alone: a pre-release's are its release's.
+numbers=${version%%~*}
+fixed=$(echo "$numbers" | tr . ,),0
 for key in FILEVERSION PRODUCTVERSION; do
 	got=$(sed -n "s/^ *$key //p" "$tmp/version" | tr -d ' ')
 	[ "$got" = "$fixed" ] || fail "$key is '$got', not $fixed, the changelog's $version"
@@ -81,7 +83,7 @@ while IFS='|' read -r what xpath want; do
 done <<EOF
 root|concat(namespace-uri(/*), ' ', local-name(/*))|$v1 assembly
 program|string($identity/@name)|mocktest
-version, the changelog's|string($identity/@version)|$version.0
+version, the changelog's|string($identity/@version)|$numbers.0
 execution level|string($level/@level)|asInvoker
 UI access|string($level/@uiAccess)|false
 systems|count($os)|5
