@@ -65,6 +65,7 @@ cache=/var/cache/mocktest/$release-$arch
 mkdir -p "$cache/archives" "$cache/lists"
 exec {lock}>"$cache/lock"
 target=$(mktemp -d "${TMPDIR:-/var/tmp}/fresh-debian-$release.XXXXXX")
+chmod 755 "$target"
 
 # keep: adds to the cache the packages and package lists the system has
 # fetched; after a run that succeeded, the cache then holds only what the
