@@ -67,9 +67,8 @@ exec {lock}>"$cache/lock"
 target=$(mktemp -d "${TMPDIR:-/var/tmp}/fresh-debian-$release.XXXXXX")
 chmod 755 "$target"
 
-# keep: adds to the cache the packages and package lists the system has
-# fetched; after a run that succeeded, the cache then holds only what the
-# system has installed, and the lists it has now.
+# keep: adds to the cache the packages the system has fetched, and makes
+# its package lists the cache's.
 keep() {
 	flock -x "$lock"
 	local deb
@@ -77,18 +76,19 @@ keep() {
 		[[ -f $deb && ! -e $cache/archives/${deb##*/} ]] || continue
 		ln "$deb" "$cache/archives/" 2>/dev/null || cp "$deb" "$cache/archives/"
 	done
-	if [[ $1 == 0 ]]; then
-		local installed
-		installed=$(dpkg-query --admindir="$target/var/lib/dpkg" -W \
-			-f '${db:Status-Status} ${Package}_${Version}_${Architecture}.deb\n' |
-			sed -n 's/^installed //; T; s/:/%3a/g; p')
-		for deb in "$cache"/archives/*.deb; do
-			grep -qxF "${deb##*/}" <<<"$installed" || rm -f "$deb"
-		done
-		find "$cache/lists" -maxdepth 1 -type f -delete
-		find "$target/var/lib/apt/lists" -maxdepth 1 -type f -name '*_*' \
-			-exec sh -c 'ln "$@" "$0" 2>/dev/null || cp "$@" "$0"' "$cache/lists" {} +
-	fi
+	# A package of which the system has another version installed is out of
+	# date.
+	{
+		dpkg-query --admindir="$target/var/lib/dpkg" -W \
+			-f 'i ${db:Status-Status} ${Package}_${Architecture} ${Package}_${Version}_${Architecture}.deb\n'
+		find "$cache/archives" -maxdepth 1 -name '*.deb' -printf 'f %p\n'
+	} | awk '$1 == "i" && $2 == "installed" { gsub(/:/, "%3a", $4); installed[$3] = $4 }
+		$1 == "f" { file = $2; sub(/.*\//, "", file); key = file; sub(/_[^_]*_/, "_", key); sub(/\.deb$/, "", key)
+			if (key in installed && installed[key] != file) print $2 }' |
+		while read -r deb; do rm -f "$deb"; done
+	find "$cache/lists" -maxdepth 1 -type f -delete
+	find "$target/var/lib/apt/lists" -maxdepth 1 -type f -name '*_*' \
+		-exec sh -c 'ln "$@" "$0" 2>/dev/null || cp "$@" "$0"' "$cache/lists" {} +
 	flock -u "$lock"
 }
 # Every mount below the system, the deepest first: those made here, and any
@@ -100,7 +100,7 @@ unmount_all() {
 status=1
 finish() {
 	trap - EXIT INT TERM HUP
-	[[ -d $target/var/lib/dpkg ]] && keep "$status"
+	[[ -d $target/var/lib/dpkg ]] && keep
 	unmount_all
 	rm -rf --one-file-system "$target"
 	exit "$status"

@@ -16,7 +16,7 @@ native=(libgtest-dev dpkg-dev blhc groff-base man-db strace)
 # from the table of targets below.
 suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:i386 libxml2-utils
 	icoutils zip unzip gnupg)
-ci=(clang clang-format clang-tidy cppcheck shellcheck pbuilder)
+ci=(clang clang-format clang-tidy cppcheck shellcheck pbuilder debootstrap)
 
 level=${1:-suite}
 case $level in
