@@ -178,5 +178,5 @@ start=$SECONDS
 status=0
 env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
 	PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-	chroot "$target" /usr/bin/env -C /root/mocktest /bin/bash -c "$command" </dev/null || status=$?
+	chroot "$target" /usr/bin/env -C /root/mocktest /bin/bash -c "$command" </dev/null {lock}>&- || status=$?
 echo "fresh_debian.sh: the command took $((SECONDS - start)) s and exited with $status"
