@@ -30,30 +30,36 @@ arch=$(dpkg --print-architecture)
 
 # The mirrors: the one that serves this machine's release, and the one that
 # serves its security suite, read from apt's sources in either format.
+# sources: each suite that apt's sources name, as "MIRROR SUITE".
 sources() {
 	shopt -s nullglob
 	local f
 	for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-		[[ -f $f ]] && awk '$1 == "deb" { sub(/^deb +(\[[^]]*\] +)?/, ""); print $1, $2 }' "$f"
+		[[ ! -f $f ]] || awk '$1 == "deb" { sub(/^[ \t]*deb[ \t]+(\[[^]]*\][ \t]+)?/, ""); print $1, $2 }' "$f"
 	done
 	for f in /etc/apt/sources.list.d/*.sources; do
 		awk 'function flush() {
 				if (types ~ /(^| )deb( |$)/ && enabled != "no")
-					for (i in uris) for (j in suites) print uris[i], suites[j]
-				types = ""; enabled = ""; split("", uris); split("", suites)
+					for (i = 1; i <= nuris; i++) for (j = 1; j <= nsuites; j++) print uris[i], suites[j]
+				types = ""; enabled = ""; nuris = nsuites = 0
 			}
 			/^#/ { next }
 			/^[[:space:]]*$/ { flush(); next }
 			{ field = tolower($1); $1 = "" }
 			field == "types:" { types = $0 }
 			field == "enabled:" { enabled = tolower($2) }
-			field == "uris:" { split($0, uris, " ") }
-			field == "suites:" { split($0, suites, " ") }
+			field == "uris:" { nuris = split($0, uris, " ") }
+			field == "suites:" { nsuites = split($0, suites, " ") }
 			END { flush() }' "$f"
 	done
 }
-mirror=$(sources | awk '$2 !~ /-(security|updates|backports|proposed-updates)$/ { print $1; exit }')
-security=$(sources | awk '$2 ~ /-security$/ { print $1; exit }')
+codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
+# pick PATTERN: the first mirror that serves a suite PATTERN matches.
+pick() { sources | awk -v p="$1" '$2 ~ p && !n++ { print $1 }'; }
+mirror=$(pick "^$codename\$")
+[[ -n $mirror ]] || mirror=$(pick '^[a-z]+$')
+security=$(pick "^$codename-security\$")
+[[ -n $security ]] || security=$(pick '-security$')
 [[ -n $mirror ]] || {
 	echo "fresh_debian.sh: apt's sources name no Debian mirror" >&2
 	exit 1
@@ -67,8 +73,17 @@ exec {lock}>"$cache/lock"
 target=$(mktemp -d "${TMPDIR:-/var/tmp}/fresh-debian-$release.XXXXXX")
 chmod 755 "$target"
 
+# installed: the packages the system has installed, as "PACKAGE_ARCH FILE",
+# FILE named as apt names a package it downloads.
+installed() {
+	dpkg-query --admindir="$target/var/lib/dpkg" -W \
+		-f '${db:Status-Status} ${Package}_${Architecture} ${Package}_${Version}_${Architecture}.deb\n' |
+		awk '$1 == "installed" { gsub(/:/, "%3a", $3); print $2, $3 }'
+}
+base=
 # keep: adds to the cache the packages the system has fetched, and makes
-# its package lists the cache's.
+# its package lists the cache's. A package of which neither debootstrap nor
+# the command installed the version the cache holds is out of date.
 keep() {
 	flock -x "$lock"
 	local deb
@@ -76,15 +91,15 @@ keep() {
 		[[ -f $deb && ! -e $cache/archives/${deb##*/} ]] || continue
 		ln "$deb" "$cache/archives/" 2>/dev/null || cp "$deb" "$cache/archives/"
 	done
-	# A package of which the system has another version installed is out of
-	# date.
 	{
-		dpkg-query --admindir="$target/var/lib/dpkg" -W \
-			-f 'i ${db:Status-Status} ${Package}_${Architecture} ${Package}_${Version}_${Architecture}.deb\n'
+		{
+			[[ -z $base ]] || echo "$base"
+			installed
+		} | sed 's/^/i /'
 		find "$cache/archives" -maxdepth 1 -name '*.deb' -printf 'f %p\n'
-	} | awk '$1 == "i" && $2 == "installed" { gsub(/:/, "%3a", $4); installed[$3] = $4 }
+	} | awk '$1 == "i" { known[$2] = 1; used[$3] = 1 }
 		$1 == "f" { file = $2; sub(/.*\//, "", file); key = file; sub(/_[^_]*_/, "_", key); sub(/\.deb$/, "", key)
-			if (key in installed && installed[key] != file) print $2 }' |
+			if (key in known && !(file in used)) print $2 }' |
 		while read -r deb; do rm -f "$deb"; done
 	find "$cache/lists" -maxdepth 1 -type f -delete
 	find "$target/var/lib/apt/lists" -maxdepth 1 -type f -name '*_*' \
@@ -102,7 +117,7 @@ finish() {
 	trap - EXIT INT TERM HUP
 	[[ -d $target/var/lib/dpkg ]] && keep
 	unmount_all
-	rm -rf --one-file-system "$target"
+	rm -rf --one-file-system "$target" "$target.log"
 	exit "$status"
 }
 trap finish EXIT
@@ -135,6 +150,7 @@ debootstrap --variant=minbase --components=main --arch="$arch" \
 echo "fresh_debian.sh: Debian $release made in $((SECONDS - start)) s," \
 	"$(grep -c '^I: Retrieving [^ ]* [0-9]' "$target.log" || true) packages fetched"
 rm -f "$target.log"
+base=$(installed)
 
 rm -f "$target/etc/apt/sources.list"
 {
