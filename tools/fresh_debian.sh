@@ -82,8 +82,8 @@ installed() {
 }
 base=
 # keep: adds to the cache the packages the system has fetched, and makes
-# its package lists the cache's. A package of which neither debootstrap nor
-# the command installed the version the cache holds is out of date.
+# its package lists the cache's. A package is out of date where the system
+# has installed a newer version of it, by debootstrap or by the command.
 keep() {
 	flock -x "$lock"
 	local deb
@@ -97,10 +97,16 @@ keep() {
 			installed
 		} | sed 's/^/i /'
 		find "$cache/archives" -maxdepth 1 -name '*.deb' -printf 'f %p\n'
-	} | awk '$1 == "i" { known[$2] = 1; used[$3] = 1 }
+	} | awk 'function version(file) { split(file, part, "_"); gsub(/%3a/, ":", part[2]); return part[2] }
+		$1 == "i" { used[$3] = 1; versions[$2] = versions[$2] " " version($3) }
 		$1 == "f" { file = $2; sub(/.*\//, "", file); key = file; sub(/_[^_]*_/, "_", key); sub(/\.deb$/, "", key)
-			if (key in known && !(file in used)) print $2 }' |
-		while read -r deb; do rm -f "$deb"; done
+			if (key in versions && !(file in used)) {
+				n = split(versions[key], v, " ")
+				for (i = 1; i <= n; i++) print $2, version(file), v[i]
+			} }' |
+		while read -r deb old new; do
+			dpkg --compare-versions "$old" lt "$new" && rm -f "$deb"
+		done
 	find "$cache/lists" -maxdepth 1 -type f -delete
 	find "$target/var/lib/apt/lists" -maxdepth 1 -type f -name '*_*' \
 		-exec sh -c 'ln "$@" "$0" 2>/dev/null || cp "$@" "$0"' "$cache/lists" {} +
@@ -113,8 +119,13 @@ unmount_all() {
 		sort -r | while read -r m; do umount -l "$m"; done
 }
 status=1
+child=
 finish() {
 	trap - EXIT INT TERM HUP
+	if [[ -n $child ]]; then
+		kill -TERM -- "-$child" 2>/dev/null || true
+		wait "$child" || true
+	fi
 	[[ -d $target/var/lib/dpkg ]] && keep
 	unmount_all
 	rm -rf --one-file-system "$target" "$target.log"
@@ -192,7 +203,11 @@ mount -t tmpfs -o mode=755 tmpfs "$target/run"
 echo "fresh_debian.sh: running in Debian $release: $command"
 start=$SECONDS
 status=0
-env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
+# In a process group of its own, for a signal here to end it at once.
+setsid env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
 	PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-	chroot "$target" /usr/bin/env -C /root/mocktest /bin/bash -c "$command" </dev/null {lock}>&- || status=$?
+	chroot "$target" /usr/bin/env -C /root/mocktest /bin/bash -c "$command" </dev/null {lock}>&- &
+child=$!
+wait "$child" || status=$?
+child=
 echo "fresh_debian.sh: the command took $((SECONDS - start)) s and exited with $status"
