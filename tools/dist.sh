@@ -36,7 +36,7 @@
 # Usage: tools/dist.sh          every artefact
 #        tools/dist.sh source   the source tarball alone, and its SHA256SUMS
 # Needs CMake, Ninja, dpkg-dev, debhelper, GNU tar, Info-ZIP's zip, the
-# cross compilers of the table (see README.md), unshare (util-linux), and
+# cross compilers of the table (see doc/BUILDING.md), unshare (util-linux), and
 # gpg to sign.
 set -eu
 cd "$(dirname "$0")/.."

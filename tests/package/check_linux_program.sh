@@ -9,7 +9,7 @@
 # Hardened: hardening-check judges a dynamic program (position-independent,
 # stack protector, full RELRO, immediate binding and the processor's
 # control-flow protection; fortification is not asked of it, see
-# README.md). Of a static one it can't see the stack protector, which it
+# doc/BUILDING.md). Of a static one it can't see the stack protector, which it
 # looks for among the imports, so readelf reads the rest: read-only
 # relocations, immediate binding where it has a dynamic section, and the
 # protector's call in the program's own objects (its symbol alone proves

@@ -308,6 +308,7 @@ struct document {
 	const char *name;
 	const char *path; // in the source tree
 	markup kind;
+	bool states_the_pace = true;
 };
 
 void PrintTo(const document &d, std::ostream *out)
@@ -345,17 +346,23 @@ TEST_P(EachDocument, StatesOnlyTheRunsOwnNumbers)
 			    << stated << ", which is " << right;
 		}
 	}
-	EXPECT_GT(paces, 0) << d.path << " states no pace that this check can read";
+	if (d.states_the_pace) {
+		EXPECT_GT(paces, 0) << d.path << " states no pace that this check can read";
+	}
 }
 
-INSTANTIATE_TEST_SUITE_P(, EachDocument,
-                         testing::Values(document{"Readme", "README.md", markup::markdown},
-                                         document{"ManPage", "doc/mocktest.1.in", markup::roff},
-                                         document{"WindowsReadme", "doc/README.txt", markup::plain},
-                                         document{"DebianControl", "debian/control", markup::plain},
-                                         document{"ReleaseNotes", "doc/changelog", markup::plain}),
-                         [](const testing::TestParamInfo<document> &info) {
-	                         return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , EachDocument,
+    testing::Values(document{"Readme", "README.md", markup::markdown},
+                    document{"ManPage", "doc/mocktest.1.in", markup::roff},
+                    document{"WindowsReadme", "doc/README.txt", markup::plain},
+                    document{"DebianControl", "debian/control", markup::plain},
+                    document{"ReleaseNotes", "doc/changelog", markup::plain},
+                    document{"Building", "doc/BUILDING.md", markup::markdown, false},
+                    document{"Releasing", "doc/RELEASING.md", markup::markdown, false},
+                    document{"DebianReadme", "debian/README.source", markup::plain},
+                    document{"TestsReadme", "tests/README.md", markup::markdown},
+                    document{"BenchReadme", "bench/README.md", markup::markdown, false}),
+    [](const testing::TestParamInfo<document> &info) { return std::string(info.param.name); });
 
 } // namespace

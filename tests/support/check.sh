@@ -52,7 +52,7 @@ copy_tree() {
 }
 # hardening_options TRIPLE: sets options to what hardening-check is to be
 # given for a program of TRIPLE, so that it asks for every property that
-# applies: not fortification (README.md, "Build flags"), nor, of the
+# applies: not fortification (doc/BUILDING.md, "Build flags"), nor, of the
 # control-flow protections that this version of it knows (x86's CET,
 # arm64's BTI and PAC), one of another processor or one that TRIPLE-g++
 # can't give a whole program (the C library's start files lack it, as

@@ -5,7 +5,7 @@
 # prints "FILE:LINE: Skipped" and the reason on the lines after it. Under
 # CI (CI=true), where everything is installed, a skip fails the run, unless
 # it is for an architecture whose C library the archive can't install
-# beside this machine's for a while (README.md, "The suite").
+# beside this machine's for a while (tests/README.md).
 dir=$1
 # The log of the run that is ending: CTest writes it as LastTest.log.tmp
 # (CMake 4: with a suffix of its own, and the newest is this run's) until
