@@ -8,8 +8,9 @@
 # machine has the tool. Needs root and pbuilder, and reaches Debian's
 # archive; takes a few minutes: a tool of CI's (.ci/run), not a check of
 # the suite.
+support=$(dirname "$0")/../tests/support
 # shellcheck source=../tests/support/check.sh
-. "$(dirname "$0")/../tests/support/check.sh"
+. "$support/check.sh"
 need dpkg-parsechangelog dpkg-dev
 need pbuilder
 [ "$(id -u)" = 0 ] || skip "pbuilder needs root"

@@ -31,8 +31,9 @@
 # the same. Names each file that differs. Takes a few minutes: a tool of
 # the release and of CI, not a test of the suite.
 top=$(cd "$(dirname "$0")/.." && pwd -P)
+support=$top/tests/support
 # shellcheck source=../tests/support/check.sh
-. "$top/tests/support/check.sh"
+. "$support/check.sh"
 need dpkg-parsechangelog dpkg-dev
 need gpg gnupg
 need gpgv gpgv

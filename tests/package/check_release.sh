@@ -25,6 +25,7 @@
 source=$(cd "$1" && pwd -P)
 need git
 need gpg gnupg
+need gpgv gpgv
 need dpkg-parsechangelog dpkg-dev
 version=$(dpkg-parsechangelog -l "$source/doc/changelog" -SVersion)
 tarball=mocktest-$version.tar.gz

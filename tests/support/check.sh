@@ -26,9 +26,12 @@ fail() {
 }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# This folder: beside the layer of the check that sources this, unless the
+# check, from elsewhere, names it in support.
+support=${support:-$(dirname "$0")/../support}
 # shellcheck source=../support/texts.sh
-. "$(dirname "$0")/../support/texts.sh"
-read_pace "$(dirname "$0")/../support/texts.h"
+. "$support/texts.sh"
+read_pace "$support/texts.h"
 # whole_run: what a run of mocktest prints into a file, as texts.h has it.
 whole_run() {
 	printf '%s%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests..." \
