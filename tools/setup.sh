@@ -89,7 +89,9 @@ undo_setup() {
 				"$(echo "$others" | tr '\n' ' ')" >&2
 			return 1
 		fi
-		"${as_root[@]}" apt-get purge -y "${packages[@]}"
+		# The other architectures' C libraries count as essential; they are
+		# the record's, as the check above shows.
+		"${as_root[@]}" apt-get purge -y --allow-remove-essential "${packages[@]}"
 	fi
 	while read -r arch; do
 		if dpkg-query -W -f='${Architecture}\n' | grep -qx "$arch"; then
