@@ -498,6 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(document{"Readme", "README.md", markup::markdown, true, true},
                     document{"ManPage", "doc/mocktest.1.in", markup::roff, true, true},
                     document{"WindowsReadme", "doc/README.txt", markup::plain, true, true},
+                    document{"StaticReadme", "doc/static-readme.txt.in", markup::plain},
                     document{"DebianControl", "debian/control", markup::plain},
                     document{"ReleaseNotes", "doc/changelog", markup::plain},
                     document{"Building", "doc/BUILDING.md", markup::markdown, false},
