@@ -399,6 +399,8 @@ echo "$targets" | while read -r name system _ triple _ _ _ _ shipped _; do
 	cp "$src/LICENSE" "$build/static/$folder/LICENSE.txt"
 	cp /usr/share/common-licenses/LGPL-2.1 "$build/static/$folder/LGPL-2.1.txt"
 	static_notice "$triple" "$name" >"$build/static/$folder/NOTICE.txt"
+	sed -e "s|@VERSION@|$version|g" -e "s|@NAME@|$name|g" "$src/doc/static-readme.txt.in" \
+		>"$build/static/$folder/README.txt"
 	pack "$build/static" "$folder" "$out/$folder.tar.gz"
 done
 

@@ -10,6 +10,8 @@
 # Where the archive lacks a package, or can't install it here, the rest is
 # installed all the same; it names those, and the tests that skip for want
 # of them, and ends well, unless it is one that the build itself needs.
+# setup.sh undo: removes what the runs before installed and added, as they
+# recorded it, and nothing that was there before them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,8 +29,9 @@ case $level in
 build) wanted=("${build[@]}") ;;
 native) wanted=("${build[@]}" "${native[@]}") ;;
 suite | ci) wanted=("${build[@]}" "${native[@]}" "${suite[@]}") ;;
+undo) wanted=() ;;
 *)
-	echo "usage: tools/setup.sh [build|native|suite|ci]" >&2
+	echo "usage: tools/setup.sh [build|native|suite|ci|undo]" >&2
 	exit 2
 	;;
 esac
@@ -43,6 +46,71 @@ if ((EUID != 0)); then
 	as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+
+# What the runs installed and added, a package or an architecture a line,
+# for setup.sh undo.
+record=/var/lib/mocktest-setup
+# installed_now: every installed package, by its name and architecture.
+installed_now() {
+	dpkg-query -W -f='${binary:Package} ${Status}\n' | sed -n 's/ install ok installed$//p' | sort
+}
+foreign_now() { dpkg --print-foreign-architectures | sort; }
+# record_changes: adds to the record what this run installed and added,
+# once it ends, however it ends.
+record_changes() {
+	local packages architectures
+	packages=$(comm -13 <(echo "$packages_before") <(installed_now))
+	architectures=$(comm -13 <(echo "$foreign_before") <(foreign_now))
+	[[ -n $packages$architectures ]] || return 0
+	"${as_root[@]}" mkdir -p "$record"
+	[[ -z $packages ]] || echo "$packages" | "${as_root[@]}" tee -a "$record/packages" >/dev/null
+	[[ -z $architectures ]] ||
+		echo "$architectures" | "${as_root[@]}" tee -a "$record/architectures" >/dev/null
+	echo "setup.sh: installed $(echo "$packages" | grep -c .) packages; tools/setup.sh undo removes them" >&2
+}
+# undo_setup: purges the recorded packages that are still installed, then
+# removes the recorded architectures that no package uses; refuses where
+# that would remove a package that the record doesn't name.
+undo_setup() {
+	local host arch packages=() others
+	if [[ ! -d $record ]]; then
+		echo "setup.sh: nothing to undo: no record in $record"
+		return 0
+	fi
+	host=$(dpkg --print-architecture)
+	mapfile -t packages < <(comm -12 <(sort -u "$record/packages" 2>/dev/null) <(installed_now))
+	if ((${#packages[@]} > 0)); then
+		# What apt would remove, against the record; native names either way.
+		others=$(comm -13 <(printf '%s\n' "${packages[@]}" | sed "s/:$host\$//" | sort -u) \
+			<("${as_root[@]}" apt-get -s purge "${packages[@]}" |
+				sed -n "s/^\(Purg\|Remv\) \([^ ]*\).*/\2/p" | sed "s/:$host\$//" | sort -u))
+		if [[ -n $others ]]; then
+			echo "setup.sh: undo would remove packages that setup.sh didn't install:" \
+				"$(echo "$others" | tr '\n' ' ')" >&2
+			return 1
+		fi
+		# The other architectures' C libraries count as essential; they are
+		# the record's, as the check above shows.
+		"${as_root[@]}" apt-get purge -y --allow-remove-essential "${packages[@]}"
+	fi
+	while read -r arch; do
+		if dpkg-query -W -f='${Architecture}\n' | grep -qx "$arch"; then
+			echo "setup.sh: keeping the architecture $arch: packages of it are installed" >&2
+			continue
+		fi
+		"${as_root[@]}" dpkg --remove-architecture "$arch"
+	done < <(cat "$record/architectures" 2>/dev/null || true)
+	"${as_root[@]}" rm -rf "$record"
+	"${as_root[@]}" apt-get update
+	echo "setup.sh: removed what it installed; the packages it upgraded stay upgraded"
+}
+if [[ $level == undo ]]; then
+	undo_setup
+	exit
+fi
+packages_before=$(installed_now)
+foreign_before=$(foreign_now)
+trap record_changes EXIT
 
 installed() { dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q ' installed$'; }
 # missing PACKAGE...: prints those that are not installed.

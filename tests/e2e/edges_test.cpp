@@ -5,6 +5,7 @@
 // every_system_test.cpp.
 #include "programs.h"
 #include "run.h"
+#include "signals.h"
 #include "texts.h"
 
 #include <gtest/gtest.h>
@@ -276,10 +277,11 @@ TEST_P(StopAndContinue, StopsTheRunAndChangesNothingElse)
 	EXPECT_GE(r.ended, whole_run_at_least + (continued_at - seen_stopped) - a_pause);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , StopAndContinue, for_each_program(testing::Values(SIGSTOP, SIGTSTP)), [](const auto &info) {
-	    return program_and(info, std::get<1>(info.param) == SIGSTOP ? "SIGSTOP" : "SIGTSTP");
-    });
+INSTANTIATE_TEST_SUITE_P(, StopAndContinue,
+                         for_each_program(testing::ValuesIn(signals_that(fate::stops))),
+                         [](const auto &info) {
+	                         return program_and(info, signal_name(std::get<1>(info.param)));
+                         });
 
 TEST_P(Mocktest, AnInterruptOnATerminalLeavesWhatWasShown)
 {
@@ -323,16 +325,9 @@ TEST_P(EndedBy, ASignalMidRunWhenRedirectedLosesWhatWasHeld)
 	EXPECT_LT(r.ended, whole_run_at_least) << "the run went on";
 }
 
-INSTANTIATE_TEST_SUITE_P(, EndedBy, for_each_program(testing::Values(SIGINT, SIGTERM, SIGHUP)),
+INSTANTIATE_TEST_SUITE_P(, EndedBy, for_each_program(testing::ValuesIn(signals_that(fate::ends))),
                          [](const auto &info) {
-	                         switch (std::get<1>(info.param)) {
-	                         case SIGINT:
-		                         return program_and(info, "SIGINT");
-	                         case SIGTERM:
-		                         return program_and(info, "SIGTERM");
-	                         default:
-		                         return program_and(info, "SIGHUP");
-	                         }
+	                         return program_and(info, signal_name(std::get<1>(info.param)));
                          });
 
 } // namespace

@@ -1,7 +1,8 @@
 #!/bin/sh
 # check_static_tarball.sh TARBALL NAME KIND TRIPLE RUNNER SOURCE: the
 # release's tarball of the static program for the target NAME holds, in
-# one folder, exactly the program, its man page, its licence, and the C
+# one folder, exactly the program, its man page, a read-me on how to run
+# it, its licence, and the C
 # library's licence (the LGPL 2.1) and a notice of what the LGPL asks of a
 # program linked with it statically (the C library's package and source,
 # and the source of mocktest beside it, to link it with another), owned by
@@ -27,6 +28,7 @@ drwxr-xr-x 0/0 @ $folder/
 -rw-r--r-- 0/0 @ $folder/LGPL-2.1.txt
 -rw-r--r-- 0/0 @ $folder/LICENSE.txt
 -rw-r--r-- 0/0 @ $folder/NOTICE.txt
+-rw-r--r-- 0/0 @ $folder/README.txt
 -rwxr-xr-x 0/0 @ $folder/mocktest
 -rw-r--r-- 0/0 @ $folder/mocktest.1
 LIST
@@ -48,6 +50,13 @@ for fact in 'GNU C library' 'LGPL-2\.1\.txt' 'version 2\.1 or later' "mocktest-$
 	tr '\n' ' ' <"$notice" | grep -q "$fact" || fail "NOTICE.txt does not say: $fact"
 done
 ! grep -q @ "$notice" || fail "NOTICE.txt holds a blank left unfilled: $(grep @ "$notice")"
+# The read-me names this program and shows how to run it and read its
+# manual from the folder.
+readme=$unpacked/README.txt
+for fact in "mocktest $version for Linux on $name" '^ *\./mocktest$' '^ *man \./mocktest\.1$'; do
+	grep -q "$fact" "$readme" || fail "README.txt does not say: $fact"
+done
+! grep -q @ "$readme" || fail "README.txt holds a blank left unfilled: $(grep @ "$readme")"
 day=$(TZ=UTC date -d "@$epoch" +%F)
 th=$(sed -n '/^\.TH /p' "$unpacked/mocktest.1")
 [ "$th" = ".TH MOCKTEST 1 $day \"mocktest $version\" \"User Commands\"" ] ||

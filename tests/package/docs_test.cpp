@@ -1,8 +1,9 @@
 // What the documents show of a run, against the texts that the run must
 // print: the README's sample as a terminal shows it, the man page's numbered
 // lines as groff and man render them, the byte count that the Windows
-// read-me gives, and every number that the prose of each states about the
-// run.
+// read-me gives, every number that the prose of each states about the run,
+// and what each says a signal does to it.
+#include "signals.h"
 #include "texts.h"
 
 #include <gtest/gtest.h>
@@ -266,9 +267,8 @@ void erase_all(std::string &text, const std::string &what)
 		text.erase(at, what.size());
 }
 
-// The words of a document's prose, its markup and the punctuation around
-// each word taken out: what a reader reads.
-std::vector<std::string> words_of(const std::string &text, markup kind)
+// A document's prose, its markup taken out: what a reader reads.
+std::string prose_of(const std::string &text, markup kind)
 {
 	std::string prose;
 	for (std::string line : lines_of(text)) {
@@ -292,15 +292,36 @@ std::vector<std::string> words_of(const std::string &text, markup kind)
 		}
 		prose += line + " ";
 	}
+	return prose;
+}
+
+// The sentences of a document's prose, each as its words, the punctuation
+// around each word taken out.
+std::vector<std::vector<std::string>> sentences_of(const std::string &text, markup kind)
+{
 	const std::string around = kind == markup::markdown ? "\"'`()[],.;:!?*" : "\"'()[],.;:!?";
-	std::vector<std::string> words;
-	std::istringstream in(prose);
+	std::vector<std::vector<std::string>> sentences(1);
+	std::istringstream in(prose_of(text, kind));
 	for (std::string word; in >> word;) {
 		const std::size_t first = word.find_first_not_of(around);
 		if (first != std::string::npos)
-			words.push_back(
+			sentences.back().push_back(
 			    word.substr(first, word.find_last_not_of(around) - first + 1));
+		const std::size_t last = word.find_last_not_of("\"'`)]*");
+		if (last != std::string::npos &&
+		    std::string(".!?").find(word[last]) != std::string::npos &&
+		    !sentences.back().empty())
+			sentences.emplace_back();
 	}
+	return sentences;
+}
+
+// The words of a document's prose, one sentence after another.
+std::vector<std::string> words_of(const std::string &text, markup kind)
+{
+	std::vector<std::string> words;
+	for (const std::vector<std::string> &sentence : sentences_of(text, kind))
+		words.insert(words.end(), sentence.begin(), sentence.end());
 	return words;
 }
 
@@ -309,6 +330,7 @@ struct document {
 	const char *path; // in the source tree
 	markup kind;
 	bool states_the_pace = true;
+	bool states_signals = false;
 };
 
 void PrintTo(const document &d, std::ostream *out)
@@ -351,11 +373,132 @@ TEST_P(EachDocument, StatesOnlyTheRunsOwnNumbers)
 	}
 }
 
+// A signal as the prose names it: its name, or the key that sends it; 0
+// for a word that is none.
+int signal_named(const std::string &word)
+{
+	for (const signal_fate &s : signal_fates)
+		if (word == s.name)
+			return s.number;
+	if (word == "Ctrl-C" || word == "Ctrl+C" || word == "Control-C")
+		return SIGINT;
+	if (word == "Ctrl-Z" || word == "Control-Z")
+		return SIGTSTP;
+	return 0;
+}
+
+// What the prose may say a signal does, where its words read as pattern:
+// "$" one signal or more, joined by "and" or "or"; "|" divides the
+// alternatives of a word.
+struct stated_fate {
+	const char *pattern;
+	fate what;
+};
+
+const std::vector<stated_fate> fates_stated{
+    {"$ end|ends", fate::ends},          {"ended by $", fate::ends},
+    {"$ stop|stops", fate::stops},       {"stopped by $", fate::stops},
+    {"stopped $", fate::stops},          {"$ is|are ignored", fate::ignored},
+    {"ignores|ignore $", fate::ignored},
+};
+
+// Where the words at from read as pattern, the signals they name; none
+// where they don't.
+std::vector<int> signals_stated_at(const std::vector<std::string> &words, std::size_t at,
+                                   const std::string &pattern)
+{
+	std::vector<int> named;
+	for (const std::string &part : split(pattern, ' ')) {
+		if (part == "$") {
+			const std::size_t before = named.size();
+			for (; at < words.size(); ++at) {
+				const int number = signal_named(words[at]);
+				if (number != 0)
+					named.push_back(number);
+				else if (named.size() == before ||
+				         (words[at] != "and" && words[at] != "or"))
+					break;
+			}
+			if (named.size() == before)
+				return {};
+			continue;
+		}
+		const std::vector<std::string> either = split(part, '|');
+		if (at >= words.size() ||
+		    std::find(either.begin(), either.end(), words[at]) == either.end())
+			return {};
+		++at;
+	}
+	return named;
+}
+
+bool in(const std::vector<std::string> &words, const std::vector<std::string> &any)
+{
+	return std::find_first_of(words.begin(), words.end(), any.begin(), any.end()) !=
+	       words.end();
+}
+
+// What the docs say a signal does is what the suite sends it to prove
+// (signals.h); and a redirected run that a signal ends writes nothing, as
+// EndedBy and Interrupted show.
+TEST_P(EachDocument, StatesWhatEachSignalDoesAsTheSuiteRunsIt)
+{
+	const document &d = GetParam();
+	const std::string path = std::string(SOURCE_DIR "/") + d.path;
+	if (access(path.c_str(), R_OK) != 0 && std::string(d.path).rfind("debian/", 0) == 0)
+		GTEST_SKIP() << "no " << d.path << " (the source tarball has no debian/)";
+	const std::vector<std::vector<std::string>> sentences =
+	    sentences_of(read_file(path), d.kind);
+	ASSERT_GT(sentences.size(), 1U) << "can't read " << path;
+	static const std::vector<std::string> fate_names{"ends", "stops", "is ignored"};
+	int stated = 0;
+	for (const std::vector<std::string> &words : sentences)
+		for (const stated_fate &f : fates_stated)
+			for (std::size_t at = 0; at < words.size(); ++at)
+				for (const int number : signals_stated_at(words, at, f.pattern)) {
+					++stated;
+					const auto is =
+					    std::find_if(signal_fates.begin(), signal_fates.end(),
+					                 [number](const signal_fate &s) {
+						                 return s.number == number;
+					                 });
+					EXPECT_TRUE(is->what == f.what)
+					    << d.path << ": \"" << f.pattern << "\" says "
+					    << is->name << " "
+					    << fate_names[static_cast<int>(f.what)] << ", where it "
+					    << fate_names[static_cast<int>(is->what)]
+					    << " (tests/support/signals.h)";
+				}
+	if (d.states_signals) {
+		EXPECT_GT(stated, 0)
+		    << d.path << " says of no signal what it does, as this check reads it";
+	}
+
+	for (const std::vector<std::string> &sentence : sentences) {
+		if (!in(sentence, {"redirected"}) || in(sentence, {"continued"}) ||
+		    !in(sentence, {"interrupt", "interrupted", "stopped", "stops", "ended", "ends",
+		                   "Ctrl+C", "Ctrl-C", "Control-C", "SIGINT"}))
+			continue;
+		const auto redirected = std::find(sentence.begin(), sentence.end(), "redirected");
+		const std::vector<std::string> writes{"write", "writes"};
+		const auto verb =
+		    std::find_first_of(redirected, sentence.end(), writes.begin(), writes.end());
+		std::string said;
+		for (const std::string &word : sentence)
+			said += (said.empty() ? "" : " ") + word;
+		EXPECT_TRUE(verb == sentence.end() ||
+		            (verb + 1 != sentence.end() && verb[1] == "nothing"))
+		    << d.path << ": \"" << said
+		    << "\": a redirected run that a signal ends writes nothing";
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , EachDocument,
-    testing::Values(document{"Readme", "README.md", markup::markdown},
-                    document{"ManPage", "doc/mocktest.1.in", markup::roff},
-                    document{"WindowsReadme", "doc/README.txt", markup::plain},
+    testing::Values(document{"Readme", "README.md", markup::markdown, true, true},
+                    document{"ManPage", "doc/mocktest.1.in", markup::roff, true, true},
+                    document{"WindowsReadme", "doc/README.txt", markup::plain, true, true},
+                    document{"StaticReadme", "doc/static-readme.txt.in", markup::plain},
                     document{"DebianControl", "debian/control", markup::plain},
                     document{"ReleaseNotes", "doc/changelog", markup::plain},
                     document{"Building", "doc/BUILDING.md", markup::markdown, false},
