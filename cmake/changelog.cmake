@@ -15,6 +15,10 @@
 # Run as a script (cmake -P cmake/changelog.cmake), prints the version and
 # the timestamp of doc/changelog, a space between them.
 function(mocktest_changelog file prefix)
+	# A new entry configures the build again, and every build beside it.
+	if(NOT CMAKE_SCRIPT_MODE_FILE)
+		set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+	endif()
 	file(STRINGS ${file} first LIMIT_COUNT 1)
 	if(NOT first MATCHES
 			"^mocktest \\((([0-9]+\\.[0-9]+\\.[0-9]+)(~[0-9A-Za-z.]+)?(-[0-9A-Za-z.+~]+)?)\\) ")

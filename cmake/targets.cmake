@@ -8,9 +8,13 @@
 #           machine itself); Wine's loaders, as Debian 12 and 13 install
 #           them in /usr/lib/wine, not as commands
 #   debian  the Debian architecture of its package ("-" where none is made)
-#   static  how its static program, for any Linux, is linked: static-pie
-#           or static ("-" where none is made); configuring fails where
-#           the toolchain can't link it so
+#   static  how its static program, for any Linux, is linked ("-" where
+#           none is made): static-pie, and configuring fails where the
+#           toolchain can't link it so; static-pie-if-able, static-pie where
+#           the toolchain links it and static elsewhere, for a C library
+#           that gains it in a later Debian; or static, never
+#           position-independent, which the suite fails wherever the
+#           toolchain links static-pie
 # The suite, the release, tools/setup.sh and CI all read this table through
 # mocktest_target() below; run as a script (cmake -P), it prints it on
 # standard output, a line for each system, with what follows from each line
@@ -19,11 +23,11 @@ set(mocktest_targets
 	# name          system  bits triple                 runner        debian static
 	"x86_64         linux   64   x86_64-linux-gnu       -             amd64  static-pie"
 	"aarch64        linux   64   aarch64-linux-gnu      qemu-aarch64  arm64  static-pie"
-	"armhf          linux   32   arm-linux-gnueabihf    qemu-arm      armhf  static"
+	"armhf          linux   32   arm-linux-gnueabihf    qemu-arm      armhf  static-pie-if-able"
 	"i686           linux   32   i686-linux-gnu         qemu-i386     i386   static-pie"
-	"ppc64le        linux   64   powerpc64le-linux-gnu  qemu-ppc64le  -      static"
-	"riscv64        linux   64   riscv64-linux-gnu      qemu-riscv64  -      static"
-	"s390x          linux   64   s390x-linux-gnu        qemu-s390x    -      static"
+	"ppc64le        linux   64   powerpc64le-linux-gnu  qemu-ppc64le  -      static-pie-if-able"
+	"riscv64        linux   64   riscv64-linux-gnu      qemu-riscv64  -      static-pie-if-able"
+	"s390x          linux   64   s390x-linux-gnu        qemu-s390x    -      static-pie-if-able"
 	"windows-x86_64 windows 64   x86_64-w64-mingw32     wine64        -      -"
 	"windows-i686   windows 32   i686-w64-mingw32       wine          -      -")
 
@@ -39,7 +43,7 @@ set(mocktest_targets
 #   PREFIX_static_build: static-NAME, the folder of its static program;
 #     empty where none is made;
 #   PREFIX_linking_BUILD: how each build's program is linked: dynamic
-#     (Linux), static-pie or static, or windows;
+#     (Linux), static-pie, static-pie-if-able or static, or windows;
 #   PREFIX_options_BUILD: the configure options of each build;
 #   PREFIX_shipped: the build whose program the release ships: the static
 #     one of a Linux, the Windows one of a Windows;
@@ -64,7 +68,7 @@ function(mocktest_target entry prefix)
 	list(GET fields 5 debian)
 	list(GET fields 6 static)
 	if(NOT system MATCHES "^(linux|windows)$" OR NOT bits MATCHES "^(32|64)$"
-			OR NOT static MATCHES "^(static-pie|static|-)$"
+			OR NOT static MATCHES "^(static-pie|static-pie-if-able|static|-)$"
 			OR (system STREQUAL "windows" AND NOT (static STREQUAL "-" AND debian STREQUAL "-")))
 		message(FATAL_ERROR "cmake/targets.cmake: not a system as the table says: ${entry}")
 	endif()

@@ -10,6 +10,8 @@
 # Where the archive lacks a package, or can't install it here, the rest is
 # installed all the same; it names those, and the tests that skip for want
 # of them, and ends well, unless it is one that the build itself needs.
+# Where apt can't work at all (another apt holds its lock, no source is
+# reached), it stops with apt's reason.
 # setup.sh undo: removes what the runs before installed and added, as they
 # recorded it, and nothing that was there before them.
 set -euo pipefail
@@ -119,11 +121,36 @@ missing() {
 		installed "$p" || echo "$p"
 	done
 }
+# apt_works WHAT COMMAND...: runs the apt command COMMAND; where it fails,
+# apt can't work here (another apt holding its lock, no source reached, a
+# broken install) and no package can be judged missing: stops, with apt's
+# own reason.
+apt_works() {
+	local what=$1 errors status=0
+	shift
+	errors=$(mktemp)
+	"${as_root[@]}" "$@" 2>"$errors" || status=$?
+	if ((status != 0)); then
+		echo "setup.sh: $what failed: apt can't work here, so nothing is installed or judged missing:" >&2
+		cat "$errors" >&2
+		rm -f "$errors"
+		exit 1
+	fi
+	cat "$errors" >&2
+	rm -f "$errors"
+}
 updated=
 update() {
 	[[ -n $updated ]] && return 0
-	"${as_root[@]}" apt-get update
+	# A source that can't be reached fails the update, rather than leave
+	# lists that lack every package.
+	apt_works "apt-get update" apt-get update --error-on=any
 	updated=yes
+}
+# can_install: apt can take dpkg's lock, which another apt may hold; with
+# no package named it installs nothing.
+can_install() {
+	apt_works "apt-get install" apt-get install -y --no-install-recommends
 }
 # available PACKAGE: the archive has a version of it for this machine.
 available() {
@@ -145,10 +172,12 @@ install() {
 	done
 	((${#failed[@]} == 0)) || echo "setup.sh: the archive has no ${failed[*]}" >&2
 	if ((${#ready[@]} > 0)); then
+		can_install
 		echo "setup.sh: installing ${ready[*]}"
 		if ! "${as_root[@]}" apt-get install -y --no-install-recommends "${ready[@]}"; then
 			for p in "${ready[@]}"; do
 				installed "$p" && continue
+				can_install
 				"${as_root[@]}" apt-get install -y --no-install-recommends "$p" || failed+=("$p")
 			done
 		fi

@@ -23,10 +23,8 @@ unshare --time --fork true 2>/dev/null ||
 for variant in "" _fallback; do
 	[ -f "$build/mocktest_old_kernel$variant" ] || { echo "no $build/mocktest_old_kernel$variant"; exit 1; }
 done
-if ! "$build/late_clock_check" 2>/dev/null; then
-	echo "not tried: this kernel doesn't run $triple programs, and a seccomp filter can't reach one under qemu"
-	exit 0
-fi
+"$build/late_clock_check" 2>/dev/null ||
+	skip "this kernel doesn't run $triple programs, and a seccomp filter can't reach one under qemu"
 "$print_run" >"$tmp/expected" || true
 whole=$((dot_count * pause_ms))
 # The clock at 2^31 s less 4 at the start: it wraps four seconds in.

@@ -51,13 +51,16 @@ fi
 package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 [ "${package_version%-*}" = "$version" ] && [ "$package_version" != "$version" ] ||
 	fail "debian/changelog packages $package_version, not $version with a Debian revision"
-# The date as the newest entry of the release notes writes it, and the time
-# of every file: the packaging's, or, for one that the package takes as the
-# source has it, the release notes' (a new packaging of a release, 1.0.0-2,
-# is later than its release).
+# The date as the newest entry of the release notes writes it, and the
+# packaging's time, to which dh clamps every file's that is newer: one that
+# the package takes from the source as it was checked out keeps its own.
 day=$(date -d "$(echo "$sign_off" | cut -d ' ' -f 2-4)" +%Y-%m-%d)
-stamp=$(TZ=UTC date -d "$(dpkg-parsechangelog -l "$source/debian/changelog" -SDate)" '+%Y-%m-%d %H:%M')
-released=$(TZ=UTC date -d "$sign_off" '+%Y-%m-%d %H:%M')
+packaged=$(dpkg-parsechangelog -l "$source/debian/changelog" -STimestamp)
+stamp=$(TZ=UTC date -d "@$packaged" '+%Y-%m-%d %H:%M')
+# A file of the source checked out a day before the sign-off, as a clone
+# made before a new version's entry has them.
+older=debian/copyright
+older_stamp=$(TZ=UTC date -d "@$((packaged - 86400))" '+%Y-%m-%d %H:%M')
 
 # Built under a umask that would leave a careless package unreadable, and
 # in a time zone far from UTC; that the package comes out the same wherever
@@ -72,6 +75,7 @@ else
 		umask 077
 		copy_tree "$source" "$one/mocktest"
 		cd "$one/mocktest" || exit
+		touch -d "@$((packaged - 86400))" "$older"
 		# shellcheck disable=SC2086
 		TZ=Asia/Tokyo dpkg-buildpackage $cross -b -us -uc
 	) >"$tmp/build.log" 2>&1 || {
@@ -83,33 +87,42 @@ fi
 [ -f "$one/$deb" ] || { ls "$one"; echo "no $deb"; exit 1; }
 
 # Every file and folder, owned by root, world-readable, only the program
-# executable, each dated at the newest release; no LICENSE beside the
-# copyright.
-want=$(sed "s/@/$stamp/" <<EOF
-drwxr-xr-x root/root @ ./
-drwxr-xr-x root/root @ ./usr/
-drwxr-xr-x root/root @ ./usr/bin/
--rwxr-xr-x root/root @ ./usr/bin/mocktest
-drwxr-xr-x root/root @ ./usr/share/
-drwxr-xr-x root/root @ ./usr/share/doc/
-drwxr-xr-x root/root @ ./usr/share/doc/mocktest/
--rw-r--r-- root/root @ ./usr/share/doc/mocktest/changelog.Debian.gz
--rw-r--r-- root/root @ ./usr/share/doc/mocktest/changelog.gz
--rw-r--r-- root/root @ ./usr/share/doc/mocktest/copyright
-drwxr-xr-x root/root @ ./usr/share/lintian/
-drwxr-xr-x root/root @ ./usr/share/lintian/overrides/
--rw-r--r-- root/root @ ./usr/share/lintian/overrides/mocktest
-drwxr-xr-x root/root @ ./usr/share/man/
-drwxr-xr-x root/root @ ./usr/share/man/man1/
--rw-r--r-- root/root @ ./usr/share/man/man1/mocktest.1.gz
+# executable; no LICENSE beside the copyright. None is dated after the
+# packaging; what the build made, as the program, is dated at it.
+want=$(cat <<EOF
+drwxr-xr-x root/root ./
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/mocktest
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/mocktest/
+-rw-r--r-- root/root ./usr/share/doc/mocktest/changelog.Debian.gz
+-rw-r--r-- root/root ./usr/share/doc/mocktest/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/mocktest/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/mocktest
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/mocktest.1.gz
 EOF
 )
-got=$(TZ=UTC dpkg-deb -c "$one/$deb" | awk '{ print $1, $2, $4, $5, $6 }' | sort -k 5 |
-	sed "s| $released \./| $stamp ./|")
+TZ=UTC dpkg-deb -c "$one/$deb" | awk '{ print $1, $2, $4, $5, $6 }' | sort -k 5 >"$tmp/contents"
+got=$(awk '{ print $1, $2, $5 }' "$tmp/contents")
 [ "$got" = "$want" ] || fail "$deb holds:
 $got
 not:
 $want"
+late=$(awk -v stamp="$stamp" '$3 " " $4 > stamp' "$tmp/contents")
+[ -z "$late" ] || fail "dated after the packaging, $stamp:
+$late"
+grep -q " $stamp ./usr/bin/mocktest\$" "$tmp/contents" ||
+	fail "the program is not dated at the packaging, $stamp: $(grep ' ./usr/bin/mocktest$' "$tmp/contents")"
+if [ -z "$given" ]; then
+	grep -q " $older_stamp ./usr/share/doc/mocktest/copyright\$" "$tmp/contents" ||
+		fail "$older, checked out at $older_stamp, is dated otherwise: $(grep '/copyright$' "$tmp/contents")"
+fi
 
 fields=$(dpkg-deb -f "$one/$deb" Package Version Architecture Section Priority)
 want="Package: mocktest

@@ -3,8 +3,10 @@
 # BUILD (empty: no cross compiler; or the folder of a release's tarball) is
 # for TRIPLE and hardened as shipped.
 # KIND says how it is linked: dynamic, with the C library's loader; or for
-# any Linux, loading nothing (no interpreter, no library), static-pie,
-# position-independent, or static.
+# any Linux, loading nothing (no interpreter, no library), as the table's
+# static column says (cmake/targets.cmake). Whatever the table says, a
+# static program is position-independent wherever TRIPLE-g++ links
+# -static-pie: a table that asks less ships a program without ASLR.
 #
 # Hardened: hardening-check judges a dynamic program (position-independent,
 # stack protector, full RELRO, immediate binding and the processor's
@@ -50,11 +52,21 @@ fi
 ! grep -q 'INTERP' "$tmp/headers" || fail "it has an interpreter"
 ! grep -q '(NEEDED)' "$tmp/headers" || fail "it needs libraries: $(grep '(NEEDED)' "$tmp/headers")"
 type=$(sed -n 's/^ *Type: *\([A-Z]*\) .*/\1/p' "$tmp/headers")
+able=static
+"$triple-g++" -static-pie -o "$tmp/empty-static-pie" "$tmp/empty.o" 2>/dev/null && able=static-pie
 case $kind in
-static-pie) [ "$type" = DYN ] || fail "not position-independent: type $type" ;;
-static) [ "$type" = EXEC ] || fail "type $type, not EXEC" ;;
+static-pie | static-pie-if-able) ;;
+static)
+	[ $able = static ] ||
+		fail "cmake/targets.cmake links it static, without ASLR, where $triple-g++ links -static-pie"
+	;;
 *) echo "unknown kind $kind"; exit 2 ;;
 esac
+if [ $kind = static-pie ] || [ $able = static-pie ]; then
+	[ "$type" = DYN ] || fail "not position-independent: type $type"
+else
+	[ "$type" = EXEC ] || fail "type $type, not EXEC"
+fi
 grep -q '^ *GNU_RELRO ' "$tmp/headers" || fail "no read-only relocations (GNU_RELRO)"
 if grep -q '(DYNAMIC)\|Dynamic section at' "$tmp/headers"; then
 	grep -q '(FLAGS) *BIND_NOW' "$tmp/headers" || fail "no immediate binding (BIND_NOW)"

@@ -42,6 +42,12 @@ echo "pinentry-program /bin/false" >"$GNUPGHOME/gpg-agent.conf"
 
 repo=$tmp/repo
 copy_tree "$source" "$repo"
+# From the source tarball, doc/commit names the commit it came from; in a
+# repository it holds git's placeholder, as it is committed.
+if grep -qx '[0-9a-f]\{40\}' "$repo/doc/commit"; then
+	# shellcheck disable=SC2016 # git's placeholder, not the shell's
+	printf '%s\n' '$Format:%H$' >"$repo/doc/commit"
+fi
 git -C "$repo" init -q
 git -C "$repo" add -A
 git -C "$repo" -c user.name=someone -c user.email=someone@example.invalid commit -q -m release
@@ -172,9 +178,12 @@ commit() {
 	git -c user.name=someone -c user.email=someone@example.invalid commit -q -m "$1"
 }
 # debian_entry VERSION: a new entry on top of debian/changelog, signed off
-# a minute after doc/changelog's.
+# a minute after doc/changelog's, or now where that minute is to come (a
+# version cut a moment ago).
 debian_entry() {
-	when=$(date -u -R -d "@$(($(dpkg-parsechangelog -l doc/changelog -STimestamp) + 60))")
+	at=$(($(dpkg-parsechangelog -l doc/changelog -STimestamp) + 60))
+	[ "$at" -le "$(date +%s)" ] || at=$(date +%s)
+	when=$(date -u -R -d "@$at")
 	{
 		printf 'mocktest (%s) unstable; urgency=medium\n\n  * Packaged again.\n\n' "$1"
 		printf ' -- the mocktest developers <dev@mocktest.invalid>  %s\n\n' "$when"

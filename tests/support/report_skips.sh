@@ -5,7 +5,8 @@
 # prints "FILE:LINE: Skipped" and the reason on the lines after it. Under
 # CI (CI=true), where everything is installed, a skip fails the run, unless
 # it is for an architecture whose C library the archive can't install
-# beside this machine's for a while (tests/README.md).
+# beside this machine's for a while, or for programs that this machine's
+# kernel doesn't run (tests/README.md).
 dir=$1
 # The log of the run that is ending: CTest writes it as LastTest.log.tmp
 # (CMake 4: with a suffix of its own, and the newest is this run's) until
@@ -22,7 +23,7 @@ awk -v ci="${CI:-}" '
 			if (!count++)
 				print "\nWhy they were skipped:"
 			print "\t" name ": " reason
-			if (ci == "true" && reason !~ /^cannot cross-build for /)
+			if (ci == "true" && reason !~ /^(cannot cross-build for |this kernel doesn.t run )/)
 				unexcused++
 		}
 		next

@@ -27,6 +27,7 @@ struct pace {
 	// The whole machine stalls: what the program writes from then on comes
 	// as much later.
 	stall stalled{milliseconds::max(), milliseconds::max()};
+	milliseconds early{0}; // how much sooner than its pauses each dot comes
 };
 
 struct made_up_run {
@@ -40,7 +41,7 @@ made_up_run read_by(const pace &p, const std::vector<stall> &stalls)
 {
 	std::vector<chunk> writes{{p.banner_at, banner}};
 	for (int dot = 1; dot <= dot_count; ++dot) {
-		milliseconds at = p.banner_at + dot * p.pause;
+		milliseconds at = p.banner_at + dot * p.pause - p.early;
 		if (at >= p.stalled.first)
 			at += p.stalled.second - p.stalled.first;
 		if (dot % p.dots_a_write == 1 || p.dots_a_write == 1)
@@ -188,6 +189,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {milliseconds(500), fast},
                    {},
                    timed_from::banner,
+                   "ms a pause from the start"},
+        // A dot before the first pause, as an off-by-one would write it: each
+        // dot a whole pause early, at the pace.
+        check_case{"EachDotAPauseEarly",
+                   {milliseconds(0),
+                    a_pause,
+                    1,
+                    milliseconds(0),
+                    milliseconds(0),
+                    {milliseconds::max(), milliseconds::max()},
+                    a_pause},
+                   {},
+                   timed_from::start,
                    "ms a pause from the start"},
         check_case{"PausesTooLong",
                    {milliseconds(0), slow},
