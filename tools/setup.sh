@@ -50,8 +50,8 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 # What the runs installed and added, a package or an architecture a line,
-# for setup.sh undo.
-record=/var/lib/mocktest-setup
+# for setup.sh undo (MOCKTEST_SETUP_RECORD moves it, for the suite's made-up apt).
+record=${MOCKTEST_SETUP_RECORD:-/var/lib/mocktest-setup}
 # installed_now: every installed package, by its name and architecture.
 installed_now() {
 	dpkg-query -W -f='${binary:Package} ${Status}\n' | sed -n 's/ install ok installed$//p' | sort

@@ -62,8 +62,12 @@ FAKE
 cat >"$bin/dpkg-query" <<FAKE
 #!/bin/sh
 for p; do :; done
-grep -qxF "\$p" '$state/installed' || exit 1
-echo "install ok installed"
+case \$p in
+-f=*Package*) sed 's/\$/ install ok installed/' '$state/installed' ;;
+-f=*Architecture*) sed 's/.*/amd64/' '$state/installed' ;;
+*) grep -qxF "\$p" '$state/installed' || exit 1
+	echo "install ok installed" ;;
+esac
 FAKE
 cat >"$bin/dpkg" <<FAKE
 #!/bin/sh
@@ -91,12 +95,12 @@ while IFS='|' read -r name level apt lacks all_there outcome says never_says; do
 	if [ "$all_there" = yes ]; then
 		cp "$state/apt" "$state/apt.wanted"
 		echo works >"$state/apt"
-		PATH=$bin:$PATH bash "$source/tools/setup.sh" "$level" >/dev/null 2>&1 ||
+		MOCKTEST_SETUP_RECORD=$tmp/record PATH=$bin:$PATH bash "$source/tools/setup.sh" "$level" >/dev/null 2>&1 ||
 			fail "$name: setup.sh $level fails where apt works"
 		mv "$state/apt.wanted" "$state/apt"
 	fi
 	code=0
-	PATH=$bin:$PATH bash "$source/tools/setup.sh" "$level" >"$tmp/out" 2>&1 || code=$?
+	MOCKTEST_SETUP_RECORD=$tmp/record PATH=$bin:$PATH bash "$source/tools/setup.sh" "$level" >"$tmp/out" 2>&1 || code=$?
 	case $outcome in
 	0) [ $code -eq 0 ] || fail "$name: setup.sh $level ends with $code, not 0" ;;
 	fails) [ $code -ne 0 ] || fail "$name: setup.sh $level ends well" ;;
