@@ -26,6 +26,11 @@ key=${2:-}
 packager=$(dpkg-parsechangelog -l "$top/doc/changelog" -SMaintainer)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# rpm reads ~/.rpmmacros and keeps its database in ~/.rpmdb: here, none of
+# the releaser's, and nothing left behind; gpg keeps the releaser's keys.
+GNUPGHOME=${GNUPGHOME:-$HOME/.gnupg}
+HOME=$work
+export GNUPGHOME HOME
 # The release notes as RPM's %changelog, newest first.
 changelog() {
 	n=0
@@ -89,7 +94,7 @@ EOF
 	# no build-root policy scripts, debug package or build-id links. The
 	# dates are the release's, the build host a fixed name; the licences
 	# in /usr/share/licenses/mocktest, as Fedora has them.
-	HOME=$work SOURCE_DATE_EPOCH=$epoch rpmbuild --quiet -bb --target "$arch-linux" \
+	SOURCE_DATE_EPOCH=$epoch rpmbuild --quiet -bb --target "$arch-linux" \
 		--define "_topdir $work/top" --define "__os_install_post %{nil}" \
 		--define "debug_package %{nil}" --define "_buildhost reproducible" \
 		--define "use_source_date_epoch_as_buildtime 1" \
