@@ -56,7 +56,10 @@ options=(!strip !debug)
 EOF
 	for name in $linux; do
 		arch=$(arch_name "$name")
-		[ -n "$arch" ] || continue
+		[ -n "$arch" ] || {
+			echo "# No Arch Linux port runs on $name."
+			continue
+		}
 		tarball=mocktest-$version-linux-$name.tar.gz
 		echo "source_$arch=($(quoted "$(release_url "$tarball")"))"
 		echo "sha256sums_$arch=('$(sum "$tarball")')"
