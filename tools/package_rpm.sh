@@ -82,8 +82,9 @@ install -d -m 0755 %{buildroot}%{_mandir}/man1
 gzip -9n <mocktest.1 >%{buildroot}%{_mandir}/man1/mocktest.1.gz
 
 %files
+%defattr(0644,root,root,0755)
+%attr(0755,root,root) %{_bindir}/mocktest
 %license LICENSE.txt LGPL-2.1.txt NOTICE.txt
-%{_bindir}/mocktest
 %{_mandir}/man1/mocktest.1.gz
 
 %changelog
