@@ -11,6 +11,10 @@ if [ -z "$download" ]; then
 	echo "doc/home gives no download address: no PKGBUILD (its sources need one)"
 	exit 0
 fi
+command -v makepkg >/dev/null || {
+	echo "package_arch.sh: needs makepkg (tools/setup.sh installs it)" >&2
+	exit 1
+}
 page=${homepage:-${repository:-$download}}
 # pacman orders 1.1.0rc1 before 1.1.0, and takes no ~ (nor -) in a version.
 pkgver=$(echo "$version" | tr -d '~')

@@ -22,6 +22,12 @@ if [ "${1:-}" = --arch ]; then
 	exit
 fi
 . "$(dirname "$0")/release_inputs.sh"
+for tool in rpmbuild rpmsign dpkg-parsechangelog; do
+	command -v "$tool" >/dev/null || {
+		echo "package_rpm.sh: needs $tool (tools/setup.sh installs it)" >&2
+		exit 1
+	}
+done
 key=${2:-}
 packager=$(dpkg-parsechangelog -l "$top/doc/changelog" -SMaintainer)
 work=$(mktemp -d)

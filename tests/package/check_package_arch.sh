@@ -75,7 +75,8 @@ if [ -n "$package" ]; then
 	}
 	pac -U "$package" >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "pacman does not install $package"; }
 	pac -Qkk mocktest-bin >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "pacman -Qkk finds the installed files altered"; }
-	cmp -s "$root/usr/bin/mocktest" "$build/static-x86_64/mocktest" || fail "the installed program is not the release's"
+	tar -xzOf "$dir/mocktest-$version-linux-x86_64.tar.gz" "mocktest-$version-linux-x86_64/mocktest" >"$tmp/program"
+	cmp -s "$root/usr/bin/mocktest" "$tmp/program" || fail "the installed program is not the release's"
 fi
 
 # Versions as pacman orders them: VERSION, and a version it must come

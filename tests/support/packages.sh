@@ -1,4 +1,4 @@
-# shellcheck shell=sh disable=SC2154 # tmp and linux: check.sh and static_tarballs
+# shellcheck shell=sh disable=SC2034,SC2154 # linux is for the checks; tmp is check.sh's
 # Copyright (c) 2026 the mocktest developers; ISC licence (LICENSE).
 # Sourced by the checks of the release's RPMs.
 # rpm_content RPM: RPM without its lead and signature header, the part that
@@ -15,21 +15,27 @@ rpm_content() {
 }
 # static_tarballs VERSION DIR BUILD: in DIR, a static tarball of each Linux
 # target of the table, as the release names them for VERSION, holding
-# BUILD's static program of it and its man page; the licences are
-# stand-ins. Needs check.sh sourced first; sets linux to the targets' names.
+# BUILD's static program of it, stripped as the release's is, and its man
+# page; the licences are stand-ins. Needs check.sh sourced first; sets
+# linux to the targets' names.
 static_tarballs() {
-	linux=$(cmake -P "$(dirname "$0")/../../cmake/targets.cmake" | awk '$2 == "linux" { print $1 }')
+	systems=$(cmake -P "$(dirname "$0")/../../cmake/targets.cmake" | awk '$2 == "linux" { print $1, $4 }')
+	linux=$(echo "$systems" | cut -d ' ' -f 1)
 	mkdir -p "$2"
-	for name in $linux; do
+	while read -r name triple; do
 		[ -x "$3/static-$name/mocktest" ] || skip "no static program for $name in $3"
+		need "$triple-strip" "binutils-$triple"
 		folder=mocktest-$1-linux-$name
 		mkdir -p "$tmp/pack/$folder"
-		cp "$3/static-$name/mocktest" "$3/static-$name/mocktest.1" "$tmp/pack/$folder/"
+		"$triple-strip" -o "$tmp/pack/$folder/mocktest" "$3/static-$name/mocktest"
+		cp "$3/static-$name/mocktest.1" "$tmp/pack/$folder/"
 		echo "the licence" >"$tmp/pack/$folder/LICENSE.txt"
 		echo "the C library's licence" >"$tmp/pack/$folder/LGPL-2.1.txt"
 		echo "the C library's notice" >"$tmp/pack/$folder/NOTICE.txt"
 		tar -c -C "$tmp/pack" "$folder" | gzip -n >"$2/$folder.tar.gz"
 		rm -rf "$tmp/pack"
-	done
+	done <<EOF
+$systems
+EOF
 	(cd "$2" && sha256sum -- *.tar.gz >SHA256SUMS)
 }
