@@ -229,7 +229,7 @@ for file in $files; do
 	# An RPM is the same but for its signature.
 	case $file in
 	*.rpm)
-		rpm_content "$published/$file" >"$tmp/published.rpm"
+		rpm_content "$published/$file" >"$tmp/published.rpm" || fail "$file is not an RPM"
 		rpm_content "$again" >"$tmp/again.rpm" 2>/dev/null || true
 		published_file=$tmp/published.rpm again=$tmp/again.rpm
 		;;

@@ -53,8 +53,8 @@ static_tarballs "$version" "$two" "$build"
 (umask 077 && TZ=Asia/Tokyo "$tree/tools/package_rpm.sh" "$two" >"$tmp/out" 2>&1) || { cat "$tmp/out"; fail "the unsigned RPMs were not made"; }
 for name in $linux; do
 	rpm=mocktest-$version-1.$(sh "$tree/tools/package_rpm.sh" --arch "$name").rpm
-	rpm_content "$one/$rpm" >"$tmp/signed"
-	rpm_content "$two/$rpm" >"$tmp/unsigned"
+	rpm_content "$one/$rpm" >"$tmp/signed" || fail "$rpm: not an RPM"
+	rpm_content "$two/$rpm" >"$tmp/unsigned" || fail "$rpm, unsigned: not an RPM"
 	cmp -s "$tmp/signed" "$tmp/unsigned" || fail "$rpm is not the same made again"
 	[ "$(rpm -qp --qf '%{URL}' "$one/$rpm" 2>/dev/null)" = http://127.0.0.1/mocktest/ ] ||
 		fail "$rpm does not give doc/home's home page"

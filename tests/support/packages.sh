@@ -3,7 +3,8 @@
 # Sourced by the checks of the release's RPMs.
 # rpm_content RPM: RPM without its lead and signature header, the part that
 # its signature signs; the same for an RPM signed or not (rpmsign
-# --delsign leaves another reserved space than rpmbuild does).
+# --delsign leaves another reserved space than rpmbuild does). Fails on a
+# file that is not an RPM.
 rpm_content() {
 	# The signature header starts at 96: 8 bytes, its entries' count and its
 	# data's size, then 16 bytes an entry and the data, padded to 8.
@@ -11,7 +12,10 @@ rpm_content() {
 	set -- "$1" $(od -An -tu1 -j 104 -N 8 "$1")
 	[ $# -eq 9 ] || return 1
 	start=$((96 + 16 + 16 * ((($2 * 256 + $3) * 256 + $4) * 256 + $5) + ((($6 * 256 + $7) * 256 + $8) * 256 + $9)))
-	tail -c +$(((start + 7) / 8 * 8 + 1)) "$1"
+	start=$(((start + 7) / 8 * 8))
+	# There the main header starts, with its magic number; else no RPM.
+	[ "$(od -An -tx1 -j "$start" -N 4 "$1" | tr -d ' ')" = 8eade801 ] || return 1
+	tail -c +$((start + 1)) "$1"
 }
 # static_tarballs VERSION DIR BUILD: in DIR, a static tarball of each Linux
 # target of the table, as the release names them for VERSION, holding
