@@ -4,8 +4,8 @@
 # SOURCE, makes an RPM of each Linux target of the table from a release
 # folder of static tarballs of BUILD's static programs, signed with a
 # throwaway key; each passes check_rpm.sh (signed, installs, verifies, runs,
-# rpmlint clean); made again unsigned, elsewhere, later, under another umask
-# and time zone, each is the same but for its signature; its URL is
+# rpmlint clean); made again unsigned, elsewhere, later, under another
+# umask, time zone and host name, each is the same but for its signature; its URL is
 # doc/home's home page, and none where doc/home gives none; a pre-release
 # keeps its ~, which rpm orders before the release.
 # shellcheck source=../support/check.sh
@@ -46,11 +46,22 @@ for name in $linux; do
 	) &
 done
 
-# Again, unsigned, elsewhere, a second later, under umask 077, in Tokyo.
+# Again, unsigned, elsewhere, a second later, under umask 077, in Tokyo,
+# on a machine of another name where one can be had.
 sleep 1
 two=$tmp/elsewhere/two
 static_tarballs "$version" "$two" "$build"
-(umask 077 && TZ=Asia/Tokyo "$tree/tools/package_rpm.sh" "$two" >"$tmp/out" 2>&1) || { cat "$tmp/out"; fail "the unsigned RPMs were not made"; }
+# elsewhere COMMAND ARG...: COMMAND, on a machine named elsewhere.invalid.
+elsewhere() {
+	if unshare --uts true 2>/dev/null; then
+		unshare --uts sh -c 'hostname elsewhere.invalid && exec "$@"' sh "$@"
+	else
+		echo "made again under this machine's own name: no unshare --uts here"
+		"$@"
+	fi
+}
+(umask 077 && TZ=Asia/Tokyo && export TZ && elsewhere "$tree/tools/package_rpm.sh" "$two") >"$tmp/out" 2>&1 ||
+	{ cat "$tmp/out"; fail "the unsigned RPMs were not made"; }
 for name in $linux; do
 	rpm=mocktest-$version-1.$(sh "$tree/tools/package_rpm.sh" --arch "$name").rpm
 	rpm_content "$one/$rpm" >"$tmp/signed" || fail "$rpm: not an RPM"
