@@ -15,6 +15,7 @@ command -v makepkg >/dev/null || {
 	echo "package_arch.sh: needs makepkg (tools/setup.sh installs it)" >&2
 	exit 1
 }
+# The home page; where there is none yet, the repository, or the downloads.
 page=${homepage:-${repository:-$download}}
 # pacman orders 1.1.0rc1 before 1.1.0, and takes no ~ (nor -) in a version.
 pkgver=$(echo "$version" | tr -d '~')

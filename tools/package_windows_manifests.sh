@@ -17,6 +17,7 @@ if [ -z "$download" ]; then
 		"(each must name the address of the zips)"
 	exit 0
 fi
+# The home page; where there is none yet, the repository, or the downloads.
 page=${homepage:-${repository:-$download}}
 id=mocktest.mocktest
 # Both order 1.1.0-rc1 before 1.1.0; Scoop refuses the ~ of Debian's 1.1.0~rc1.
