@@ -18,7 +18,9 @@
 # gpgv against the key the release ships alone; each .buildinfo names its
 # package as it is; each package, static tarball and zip passes the
 # suite's checks (check_deb.sh, check_static_tarball.sh,
-# check_windows_zip.sh), the static programs run.
+# check_windows_zip.sh), the static programs run; so do the RPMs
+# (check_rpm.sh: signed by the release's key, they install and run) and the
+# winget and Scoop manifests (check_windows_manifests.py).
 #
 # Then the release is made again from its source tarball, with no git of
 # its own and inside an unrelated repository whose commit is dated
@@ -28,12 +30,15 @@
 # (/dev/shm); the source tarball is made again from a second, full clone.
 # Every file but SHA256SUMS, the signatures, the key, BUILDINFO and the
 # .buildinfo files (which record when and on what they were built) must be
-# the same. Names each file that differs. Takes a few minutes: a tool of
-# the release and of CI, not a test of the suite.
+# the same (an RPM but for its signature). Names each file that differs.
+# Takes a few minutes: a tool of the release and of CI, not a test of the
+# suite.
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 support=$top/tests/support
 # shellcheck source=../tests/support/check.sh
 . "$support/check.sh"
+# shellcheck source=../tests/support/packages.sh
+. "$support/packages.sh"
 need dpkg-parsechangelog dpkg-dev
 need gpg gnupg
 need gpgv gpgv
@@ -98,6 +103,15 @@ want=$(
 	echo BUILDINFO
 	echo mocktest-signing-key.gpg
 	echo "$targets" | awk '{ print $10 }' | tr , '\n'
+	# An RPM of each Linux target; where doc/home gives a download address,
+	# the PKGBUILD and the winget and Scoop manifests, which name it.
+	for name in $(echo "$targets" | awk '$2 == "linux" { print $1 }'); do
+		echo "mocktest-$version-1.$(sh "$top/tools/package_rpm.sh" --arch "$name").rpm"
+	done
+	if [ -n "$(sed -n 's/^download=//p' "$source/doc/home")" ]; then
+		printf '%s\n' PKGBUILD .SRCINFO mocktest.json mocktest.mocktest.yaml \
+			mocktest.mocktest.installer.yaml mocktest.mocktest.locale.en-US.yaml
+	fi
 )
 want=$(echo "$want" | LC_ALL=C sort)
 got=$(cd "$published" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -127,14 +141,17 @@ done
 # The suite's checks on the very files of the release, side by side; each
 # leaves its output in logs/NAME and its exit status in logs/NAME.status.
 mkdir "$tmp/logs"
-# judge NAME CHECK ARG...: runs the check CHECK.sh in the background.
+# judge NAME CHECK ARG...: runs the check CHECK.sh, or CHECK.py, in the
+# background.
 judge() {
 	log=$tmp/logs/$1
 	check=$here/$2.sh
+	run='sh'
+	[ -f "$check" ] || check=$here/$2.py run=python3
 	shift 2
 	(
 		code=0
-		sh "$check" "$@" >"$log" 2>&1 || code=$?
+		"$run" "$check" "$@" >"$log" 2>&1 || code=$?
 		echo $code >"$log.status"
 	) &
 }
@@ -147,12 +164,17 @@ echo "$targets" | {
 			judge "mocktest-$version-linux-$name.tar.gz" check_static_tarball \
 				"$published/mocktest-$version-linux-$name.tar.gz" "$name" "$static" "$triple" \
 				"$runner" "$source"
+			rpm=mocktest-$version-1.$(sh "$top/tools/package_rpm.sh" --arch "$name").rpm
+			judge "$rpm" check_rpm "$published/$rpm" "$name" "$runner" \
+				"$published/mocktest-signing-key.gpg" "$source"
 		fi
 		if [ "$debian" != - ]; then
 			judge "mocktest_${package_version}_$debian.deb" check_deb "$source" "$debian" \
 				"$runner" "$triple" "$published/mocktest_${package_version}_$debian.deb"
 		fi
 	done
+	[ ! -f "$published/mocktest.json" ] || judge "the winget and Scoop manifests" \
+		check_windows_manifests "$published"
 	wait
 }
 for result in "$tmp"/logs/*.status; do
@@ -204,7 +226,16 @@ for file in $files; do
 	"$tarball") again=$three/dist/$file ;;
 	*) again=$tree/dist/$file ;;
 	esac
-	if cmp -s "$published/$file" "$again"; then
+	# An RPM is the same but for its signature.
+	case $file in
+	*.rpm)
+		rpm_content "$published/$file" >"$tmp/published.rpm" || fail "$file is not an RPM"
+		rpm_content "$again" >"$tmp/again.rpm" 2>/dev/null || true
+		published_file=$tmp/published.rpm again=$tmp/again.rpm
+		;;
+	*) published_file=$published/$file ;;
+	esac
+	if cmp -s "$published_file" "$again"; then
 		echo "same: $file"
 	else
 		fail "DIFFERS: $file"

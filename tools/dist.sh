@@ -403,6 +403,9 @@ echo "$targets" | while read -r name system _ triple _ _ _ _ shipped _; do
 		>"$build/static/$folder/README.txt"
 	pack "$build/static" "$folder" "$out/$folder.tar.gz"
 done
+tools/package_rpm.sh "$out" "$fingerprint"
+tools/package_arch.sh "$out"
+tools/package_windows_manifests.sh "$out"
 
 if [ -d "$build/debian" ]; then
 	# dpkg-buildpackage builds in the source tree and leaves the packages
