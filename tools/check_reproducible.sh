@@ -140,7 +140,18 @@ want=$(
 	echo mocktest-signing-key.gpg
 	echo "$targets" | awk '{ print $10 }' | tr , '\n'
 )
-want=$(echo "$want" | LC_ALL=C sort)
+# Beside the static programs, the glibc source that each NOTICE.txt
+# names, as the LGPL asks: each .dsc and the files it lists.
+for static in "$published"/mocktest-*-linux-*.tar.gz; do
+	glibc=$(tar -xzOf "$static" --wildcards '*/NOTICE.txt' | tr '\n' ' ' |
+		sed -n 's/.*source package glibc, version \([^ ,]*\),.*/\1/p')
+	[ -f "$published/glibc_$glibc.dsc" ] ||
+		{ echo "no glibc_$glibc.dsc beside $(basename "$static"), whose notice names it"; exit 1; }
+	want=$(echo "$want"
+		echo "glibc_$glibc.dsc"
+		sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* //p' "$published/glibc_$glibc.dsc")
+done
+want=$(echo "$want" | LC_ALL=C sort -u)
 got=$(cd "$published" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
 # A release that lacks a file is not made again.
 [ "$got" = "$want" ] || { printf 'the release holds:\n%s\nnot:\n%s\n' "$got" "$want"; exit 1; }

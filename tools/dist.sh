@@ -422,15 +422,50 @@ compiler_packages() {
 	done
 } >"$out/BUILDINFO"
 
+# glibc_version PACKAGE: the version of glibc's source that the C library
+# of PACKAGE was built from: its own source's, or, for a cross C library
+# (whose source package, cross-toolchain-base, holds no glibc), the one
+# its Built-Using names.
+glibc_version() {
+	if [ "$(dpkg-query -W -f '${source:Package}' "$1")" = glibc ]; then
+		dpkg-query -W -f '${source:Version}' "$1"
+	else
+		dpkg-query -W -f '${Built-Using}' "$1" | tr ',' '\n' |
+			sed -n 's/^ *glibc (= \([^)]*\))$/\1/p'
+	fi
+}
+# glibc_source VERSION: Debian's glibc source package of VERSION, beside
+# the program as the LGPL 2.1 (section 6) asks, fetched by apt-get from
+# Debian's archive (which keeps what a Built-Using names) through a list
+# of its own: the machine's apt sources need no deb-src.
+glibc_source() {
+	[ -f "$out/glibc_$1.dsc" ] && return
+	wanted=$1
+	apt_dir=$build/apt
+	mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources"
+	codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+	for archive in "debian $codename $codename-updates" "debian-security $codename-security"; do
+		set -- $archive
+		printf 'Types: deb-src\nURIs: http://deb.debian.org/%s\nSuites: %s\nComponents: main\nSigned-By: %s\n\n' \
+			"$1" "$2${3:+ $3}" /usr/share/keyrings/debian-archive-keyring.gpg
+	done >"$apt_dir/sources/debian.sources"
+	set -- -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources" \
+		-o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root
+	[ -f "$apt_dir/updated" ] || { apt-get -q "$@" update >"$build/apt.log" 2>&1 && touch "$apt_dir/updated"; } ||
+		{ cat "$build/apt.log" >&2; refuse "apt-get can't read Debian's source packages for glibc's source"; }
+	(cd "$out" && apt-get -q "$@" source --download-only "glibc=$wanted" >"$build/apt.log" 2>&1) ||
+		{ cat "$build/apt.log" >&2; refuse "apt-get can't fetch glibc $wanted's source, which the LGPL asks for beside the program"; }
+}
 # The notice of a static program: the C library it holds, where its
 # source is, and how to link the program with another.
 static_notice() {
 	libc=$(packages_of "$("$1-g++" -print-file-name=libc.a)" | head -n 1)
 	package=${libc% *}
+	glibc=$(glibc_version "$package")
+	[ -n "$glibc" ] || refuse "$package names no glibc source it was built from"
+	glibc_source "$glibc"
 	sed -e "s|@VERSION@|$version|g" -e "s|@NAME@|$2|g" -e "s|@LIBC_PACKAGE@|${package%:*}|g" \
-		-e "s|@LIBC_VERSION@|${libc#* }|g" \
-		-e "s|@LIBC_SOURCE@|$(dpkg-query -W -f '${source:Package}' "$package")|g" \
-		-e "s|@LIBC_SOURCE_VERSION@|$(dpkg-query -W -f '${source:Version}' "$package")|g" \
+		-e "s|@LIBC_VERSION@|${libc#* }|g" -e "s|@GLIBC_VERSION@|$glibc|g" \
 		"$src/doc/static-notice.txt.in"
 }
 
