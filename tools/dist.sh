@@ -112,6 +112,8 @@ fi
 debian_version=
 revision=
 if [ -d debian ]; then
+	# Its home fields and watch file say what doc/home says.
+	why=$(sh tools/home.sh --check 2>&1) || refuse "$why"
 	debian_version=$(dpkg-parsechangelog -l debian/changelog -SVersion)
 	debian_timestamp=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
 	package_epoch=${given_epoch:-$debian_timestamp}

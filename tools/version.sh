@@ -96,3 +96,10 @@ project_keys() {
 	gpg --batch --with-colons --show-keys "$1" 2>/dev/null |
 		awk -F: '$1 == "pub" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }'
 }
+
+# home FIELD [FILE]: the value of FIELD (homepage, repository, download) in
+# FILE, doc/home of the tree here by default: empty until the project has
+# a public home.
+home() {
+	sed -n "s/^$1=//p" "${2:-doc/home}"
+}

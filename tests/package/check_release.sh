@@ -11,7 +11,8 @@
 # (a new entry of debian/changelog) of it is made from the tag's source; a
 # pre-release version is released under its own name; a release dated
 # ahead of the clock, a version git can't tag and one whose numbers Windows
-# can't hold are refused. A release whose build fails part-way, or that is
+# can't hold are refused; tools/check_reproducible.sh asks at once for the
+# tag of the release that a new packaging packages again. A release whose build fails part-way, or that is
 # ended by SIGTERM, leaves the last dist/ whole; a new one replaces it with
 # build/ on another file system too. Only the source tarball is made
 # (tools/dist.sh source), or a build that fails at once: the whole release
@@ -122,6 +123,15 @@ if [ -d debian ]; then
 	cmp -s "dist/$tarball" "$tmp/released.tar.gz" ||
 		fail "the new packaging $revision ships another $tarball than its release"
 	grep -q "not tagged debian/$revision" "$tmp/out" || { cat "$tmp/out"; fail "no word of the tag debian/$revision"; }
+	# Where the release's tag is missing, tools/check_reproducible.sh asks
+	# for it before it builds anything.
+	released=$(git rev-parse "$tag^{commit}")
+	git tag -d "$tag" >/dev/null
+	if sh tools/check_reproducible.sh >"$tmp/out" 2>&1; then
+		fail "tools/check_reproducible.sh checked a new packaging without its release's tag"
+	fi
+	grep -q "git fetch origin tag $tag" "$tmp/out" || { cat "$tmp/out"; fail "check_reproducible.sh does not ask for $tag"; }
+	git -c user.name=someone -c user.email=someone@example.invalid tag -a -m "mocktest $version" "$tag" "$released"
 	git reset -q --hard "$tag"
 fi
 git tag -d "$tag" >/dev/null
