@@ -2,9 +2,11 @@
 # Builds every release artefact into dist/: the source tarball, the Debian
 # packages and their .buildinfo files, a statically linked program for each
 # Linux target in a tarball with its man page, licence and the C library's
-# licence and notice, the Windows zips, BUILDINFO (what the builds used) and
-# SHA256SUMS; signed where MOCKTEST_SIGNING_KEY names an OpenPGP key, whose
-# public key goes beside the signatures. The systems are those of
+# licence and notice, the C library's source (glibc's), the Windows zips,
+# BUILDINFO (what the builds used) and SHA256SUMS; signed where
+# MOCKTEST_SIGNING_KEY names an OpenPGP key that the tree's
+# debian/upstream/signing-key.asc holds, whose public key goes beside the
+# signatures. The systems are those of
 # cmake/targets.cmake; doc/RELEASING.md says how a version is cut.
 #
 # What ships is built from the source that ships: in a git checkout of

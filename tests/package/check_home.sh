@@ -2,11 +2,11 @@
 # Copyright (c) 2026 the mocktest developers; ISC licence (LICENSE).
 # check_home.sh SOURCE: debian/control and debian/watch follow doc/home
 # (tools/home.sh --check). In a copy whose doc/home names addresses of an
-# HTTP server on this machine, the check finds them not followed until
-# tools/home.sh writes them; then debian/control's Homepage serves a page,
-# its Vcs-Git clones the project, and uscan, through debian/watch, fetches
-# the source tarball at the download address and takes it only signed by
-# the key of debian/upstream/signing-key.asc.
+# HTTP server on this machine, the check and the release find them not
+# followed until tools/home.sh writes them; then debian/control's Homepage
+# serves a page, its Vcs-Git clones the project, and uscan, through
+# debian/watch, fetches the source tarball at the download address and
+# takes it only signed by the key of debian/upstream/signing-key.asc.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 source=$(cd "$1" && pwd -P)
@@ -46,6 +46,10 @@ printf '# Where mocktest lives; empty until the project has a public home.\nhome
 if sh tools/home.sh --check >"$tmp/out" 2>&1; then
 	fail "debian/ follows a doc/home that names a home it does not"
 fi
+if sh tools/dist.sh source >"$tmp/out" 2>&1; then
+	fail "released with a debian/ that does not follow doc/home"
+fi
+grep -q "does not follow doc/home" "$tmp/out" || { cat "$tmp/out"; fail "the release does not say debian/ does not follow doc/home"; }
 sh tools/home.sh
 sh tools/home.sh --check || fail "tools/home.sh does not make debian/ follow doc/home"
 
