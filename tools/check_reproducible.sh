@@ -13,9 +13,11 @@
 # from a clone of the release's tag, whose debian/ the packages are made
 # with.
 #
-# The release: every file the table calls for and nothing else, each
-# listed in SHA256SUMS, which holds; the signatures hold, checked with
-# gpgv against the key the release ships alone; each .buildinfo names its
+# The release: each signature made by a key of the clone's
+# debian/upstream/signing-key.asc, named as gpgv reports it, checked first;
+# every file the table calls for (and the glibc source that the static
+# programs' notices name) and nothing else, each listed in SHA256SUMS,
+# which holds; each .buildinfo names its
 # package as it is; each package, static tarball and zip passes the
 # suite's checks (check_deb.sh, check_static_tarball.sh,
 # check_windows_zip.sh), the static programs run.
