@@ -25,7 +25,9 @@ mkdir -m 0700 "$GNUPGHOME"
 server=
 trap 'gpgconf --kill gpg-agent 2>/dev/null; [ -z "$server" ] || kill "$server" 2>/dev/null; rm -rf "$tmp"' EXIT
 
-# The server, on a free port of the loopback address.
+# The server, on a free port of the loopback address; its log is there
+# before the server starts writing it.
+: >"$tmp/server.log"
 python3 -u -m http.server --bind 127.0.0.1 --directory "$tmp/site" 0 >"$tmp/server.log" 2>&1 &
 server=$!
 port=
