@@ -2,8 +2,9 @@
 # Copyright (c) 2026 the mocktest developers; ISC licence (LICENSE).
 # home.sh [--check]: writes what doc/home says where Debian's tools read it
 # (no Debian tool fills a static debian/control or debian/watch from one
-# file): debian/control's Homepage, Vcs-Git and Vcs-Browser, each left out
-# while its value is empty, and debian/watch, which uscan follows to the
+# file): debian/control's Homepage, Vcs-Git and Vcs-Browser and
+# debian/copyright's Source, each left out while its value is empty, and
+# debian/watch, which uscan follows to the
 # download address and checks against debian/upstream/signing-key.asc, or
 # no debian/watch while there is no download address. With --check, changes
 # nothing and fails, naming the file, where one does not follow doc/home.
@@ -27,6 +28,14 @@ awk -v homepage="$homepage" -v repository="$repository" '
 		if (homepage != "") print "Homepage: " homepage
 		if (repository != "") { print "Vcs-Browser: " repository; print "Vcs-Git: " repository }
 	}' debian/control >"$tmp/control"
+# The header paragraph of debian/copyright, with Source after
+# Upstream-Contact.
+awk -v repository="$repository" '
+	/^$/ { header_done = 1 }
+	!header_done && /^Source:/ { next }
+	{ print }
+	!header_done && /^Upstream-Contact:/ && repository != "" { print "Source: " repository }' \
+	debian/copyright >"$tmp/copyright"
 if [ -n "$download" ]; then
 	cat >"$tmp/watch" <<WATCH
 # Written by tools/home.sh from doc/home; ISC licence (debian/copyright).
@@ -56,5 +65,6 @@ follow() {
 check=
 [ "${1:-}" != --check ] || check=yes
 follow debian/control
+follow debian/copyright
 follow debian/watch
 exit $status

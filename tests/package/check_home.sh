@@ -1,12 +1,13 @@
 #!/bin/sh
 # Copyright (c) 2026 the mocktest developers; ISC licence (LICENSE).
-# check_home.sh SOURCE: debian/control and debian/watch follow doc/home
-# (tools/home.sh --check). In a copy whose doc/home names addresses of an
-# HTTP server on this machine, the check and the release find them not
-# followed until tools/home.sh writes them; then debian/control's Homepage
-# serves a page, its Vcs-Git clones the project, and uscan, through
-# debian/watch, fetches the source tarball at the download address and
-# takes it only signed by the key of debian/upstream/signing-key.asc.
+# check_home.sh SOURCE: debian/control, debian/copyright and debian/watch
+# follow doc/home (tools/home.sh --check). In a copy whose doc/home names
+# addresses of an HTTP server on this machine, the check and the release
+# find them not followed until tools/home.sh writes them; then
+# debian/control's Homepage serves a page, its Vcs-Git (debian/copyright's
+# Source) clones the project, and uscan, through debian/watch, fetches the
+# source tarball at the download address and takes it only signed by the
+# key of debian/upstream/signing-key.asc.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 source=$(cd "$1" && pwd -P)
@@ -69,6 +70,8 @@ git clone -q --bare . "$tmp/site/mocktest.git"
 git -C "$tmp/site/mocktest.git" update-server-info
 git clone -q "$(field Vcs-Git)" "$tmp/cloned" || fail "Vcs-Git does not clone"
 [ -f "$tmp/cloned/doc/home" ] || fail "Vcs-Git's clone holds no doc/home"
+source_field=$(awk '/^$/ { exit } $1 == "Source:" { print $2 }' debian/copyright)
+[ "$source_field" = "$(field Vcs-Git)" ] || fail "debian/copyright's Source is '$source_field', not the repository"
 
 # The release at the download address, signed by the tree's key; then one
 # signed by another key.
