@@ -62,6 +62,9 @@ MOCKTEST_SIGNING_KEY=$key tools/dist.sh source >"$tmp/out" 2>&1 || { cat "$tmp/o
 for file in SHA256SUMS "$tarball"; do
 	head -n 1 "dist/$file.asc" | grep -qx -- '-----BEGIN PGP SIGNATURE-----' || fail "$file.asc is not armoured"
 done
+[ "$(gpg --with-colons --show-keys dist/mocktest-signing-key.gpg | awk -F: '$1 == "fpr" { print $10; exit }')" = \
+	"$fingerprint" ] || fail "mocktest-signing-key.gpg is not the signing key"
+(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "signed, SHA256SUMS does not verify"
 
 # The verify recipe: the first block of commands under "Verifying a
 # download", run as typed with the clone in ~/mocktest.
