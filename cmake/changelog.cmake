@@ -26,6 +26,14 @@ function(mocktest_changelog file prefix)
 	endif()
 	set(version ${CMAKE_MATCH_1})
 	set(numbers ${CMAKE_MATCH_2})
+	# Windows's version information holds each number in 16 bits.
+	string(REPLACE "." ";" parts ${numbers})
+	foreach(part IN LISTS parts)
+		if(part GREATER 65535)
+			message(FATAL_ERROR "${file}: the version ${version} has a number above 65535, "
+				"which Windows's version information can't hold")
+		endif()
+	endforeach()
 	file(STRINGS ${file} sign_off REGEX "^ -- " LIMIT_COUNT 1)
 	if(NOT sign_off MATCHES
 			">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")

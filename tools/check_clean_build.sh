@@ -15,6 +15,8 @@ need dpkg-parsechangelog dpkg-dev
 need pbuilder
 [ "$(id -u)" = 0 ] || skip "pbuilder needs root"
 source=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+# shellcheck source=version.sh
+. "$source/tools/version.sh"
 unset SOURCE_DATE_EPOCH MOCKTEST_SIGNING_KEY
 version=$(dpkg-parsechangelog -l "$source/doc/changelog" -SVersion)
 package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
@@ -25,15 +27,17 @@ hook=/usr/share/doc/pbuilder/examples/B20autopkgtest
 # a clone with no tags (a commit after a release's tag is no release of
 # its version), but the release's own where the packaging is new.
 git clone -q --no-tags "$source" "$tmp/clone"
-previous=$(dpkg-parsechangelog -l "$source/debian/changelog" -o1 -c1 -SVersion)
-if [ "${previous%-*}" = "$version" ]; then
-	tag=v$(echo "$version" | tr '~' _)
+if new_packaging "$source/debian/changelog"; then
+	tag=$(upstream_tag "$version")
 	git -C "$tmp/clone" fetch -q --depth=1 origin "refs/tags/$tag:refs/tags/$tag"
 fi
+# Nor a publication: no remote whose tags the release would meet.
+git -C "$tmp/clone" remote remove origin
 (cd "$tmp/clone" && tools/dist.sh source >/dev/null)
 mkdir "$tmp/source"
-cp "$tmp/clone/dist/mocktest-$version.tar.gz" "$tmp/source/mocktest_$version.orig.tar.gz"
-tar -x -C "$tmp/source" -f "$tmp/source/mocktest_$version.orig.tar.gz"
+orig=$tmp/source/$(orig_tarball "$version")
+cp "$tmp/clone/dist/$(source_tarball "$version")" "$orig"
+tar -x -C "$tmp/source" -f "$orig"
 mkdir "$tmp/source/mocktest-$version/debian"
 git -C "$source" archive HEAD:debian | tar -x -C "$tmp/source/mocktest-$version/debian"
 (cd "$tmp/source" && dpkg-source -b "mocktest-$version" >/dev/null)

@@ -13,9 +13,11 @@
 # from a clone of the release's tag, whose debian/ the packages are made
 # with.
 #
-# The release: every file the table calls for and nothing else, each
-# listed in SHA256SUMS, which holds; the signatures hold, checked with
-# gpgv against the key the release ships alone; each .buildinfo names its
+# The release: each signature made by a key of the clone's
+# debian/upstream/signing-key.asc, named as gpgv reports it, checked first;
+# every file the table calls for (and the glibc source that the static
+# programs' notices name) and nothing else, each listed in SHA256SUMS,
+# which holds; each .buildinfo names its
 # package as it is; each package, static tarball and zip passes the
 # suite's checks (check_deb.sh, check_static_tarball.sh,
 # check_windows_zip.sh), the static programs run; so do the RPMs
@@ -42,6 +44,8 @@ support=$top/tests/support
 need dpkg-parsechangelog dpkg-dev
 need gpg gnupg
 need gpgv gpgv
+# shellcheck source=version.sh
+. "$top/tools/version.sh"
 here=$top/tests/package
 source=$(git -C "$top" rev-parse --show-toplevel)
 other=$(mktemp -d /dev/shm/mocktest-XXXXXX 2>/dev/null || mktemp -d)
@@ -52,13 +56,31 @@ chmod 0755 "$tmp" "$other"
 unset SOURCE_DATE_EPOCH MOCKTEST_SIGNING_KEY
 version=$(dpkg-parsechangelog -l "$source/doc/changelog" -SVersion)
 package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
-tarball=mocktest-$version.tar.gz
+tarball=$(source_tarball "$version")
 # A new packaging of a version already released: its release's tag is
 # needed, whose source tarball it ships again.
-upstream_tag=v$(echo "$version" | tr '~' _)
-release_tag=$upstream_tag
-previous=$(dpkg-parsechangelog -l "$source/debian/changelog" -o1 -c1 -SVersion)
-[ "${previous%-*}" != "$version" ] || release_tag=debian/$(echo "$package_version" | tr '~:' '_%')
+upstream_tag=$(upstream_tag "$version") || exit 1
+release_tag=$(release_tag "$source/debian/changelog") || exit 1
+# A new packaging is made from its release's tag: asked for here, before
+# minutes of building.
+if [ "$release_tag" != "$upstream_tag" ] &&
+	! git -C "$source" rev-parse -q --verify "refs/tags/$upstream_tag" >/dev/null; then
+	echo "$release_tag packages again the release $upstream_tag, which this clone lacks:" \
+		"git fetch origin tag $upstream_tag"
+	exit 1
+fi
+# as_project_key CLONE: the throwaway key committed as the project's, the
+# same commit in every clone; and no remote whose tags it would meet (a
+# rehearsal, not a publication).
+as_project_key() {
+	git -C "$1" remote remove origin
+	mkdir -p "$1/debian/upstream"
+	gpg --batch --armor --export "$key" >"$1/debian/upstream/signing-key.asc"
+	git -C "$1" add debian/upstream/signing-key.asc
+	when=$(git -C "$1" log -1 --format=%cI)
+	GIT_AUTHOR_DATE=$when GIT_COMMITTER_DATE=$when git -C "$1" -c user.name=someone \
+		-c user.email=someone@example.invalid commit -q -m "a throwaway key as the project's"
+}
 # clone SOURCE DIR [OPTION]: a clone of SOURCE's last commit with no tags
 # (CI's release of a commit is no release of a version already tagged), but
 # that of the release where the packaging is new.
@@ -70,16 +92,36 @@ clone() {
 	fi
 }
 mkdir -m 0700 "$GNUPGHOME"
+project_key=$source/debian/upstream/signing-key.asc
+# check_signatures FOLDER: each signature of FOLDER is made by a key of the
+# tree's project_key, which it names, or the check ends here.
+check_signatures() {
+	[ -f "$project_key" ] || { echo "no $project_key, the project's key, in this clone"; exit 1; }
+	gpg --batch --dearmor <"$project_key" >"$tmp/project-key.gpg"
+	for file in SHA256SUMS "$tarball"; do
+		signer=$(gpgv --status-fd 1 --keyring "$tmp/project-key.gpg" "$1/$file.asc" "$1/$file" \
+			2>/dev/null | awk '$1 == "[GNUPG:]" && $2 == "VALIDSIG" { print $NF }') || signer=
+		if [ -n "$signer" ] && project_keys "$project_key" | grep -qx "$signer"; then
+			echo "$file.asc: signed by $signer, a key of $project_key"
+		else
+			echo "$file.asc: not signed by a key of $project_key"
+			exit 1
+		fi
+	done
+}
 
 if [ $# -eq 1 ]; then
 	published=$(cd "$1" && pwd -P)
 	mode=published
+	check_signatures "$published"
 else
 	key=release-check@mocktest.invalid
 	gpg --batch --quiet --passphrase '' --quick-gen-key "mocktest release check <$key>" \
 		ed25519 sign never 2>/dev/null
 	clone "file://$source" "$tmp/one" --depth=1
 	[ "$(git -C "$tmp/one" rev-parse --is-shallow-repository)" = true ] || fail "the clone is not shallow"
+	as_project_key "$tmp/one"
+	project_key=$tmp/one/debian/upstream/signing-key.asc
 	git -C "$tmp/one" -c user.name=someone -c user.email=someone@example.invalid \
 		-c user.signingkey="$key" tag -s -m "mocktest $package_version" "$release_tag"
 	(cd "$tmp/one" && umask 022 && TZ=UTC MOCKTEST_SIGNING_KEY=$key CXXFLAGS='-O0 -g' \
@@ -90,6 +132,7 @@ else
 		tools/dist.sh >/dev/null) || { echo "the release failed"; exit 1; }
 	published=$tmp/one/dist
 	mode=made
+	check_signatures "$published"
 fi
 
 # What the release holds: the source tarball, SHA256SUMS, each target's
@@ -113,16 +156,22 @@ want=$(
 			mocktest.mocktest.installer.yaml mocktest.mocktest.locale.en-US.yaml
 	fi
 )
-want=$(echo "$want" | LC_ALL=C sort)
-got=$(cd "$published" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
-[ "$got" = "$want" ] || { printf 'the release holds:\n%s\nnot:\n%s\n' "$got" "$want"; status=1; }
-# The signatures, by the key that the release ships and by no other.
-for file in SHA256SUMS "$tarball"; do
-	gpgv --quiet --keyring "$published/mocktest-signing-key.gpg" "$published/$file.asc" \
-		"$published/$file" 2>/dev/null || fail "$file.asc does not verify $file with the release's key"
+# Beside the static programs, the glibc source that each NOTICE.txt
+# names, as the LGPL asks: each .dsc and the files it lists.
+for static in "$published"/mocktest-*-linux-*.tar.gz; do
+	glibc=$(tar -xzOf "$static" --wildcards '*/NOTICE.txt' | tr '\n' ' ' |
+		sed -n 's/.*source package glibc, version \([^ ,]*\),.*/\1/p')
+	[ -f "$published/glibc_$glibc.dsc" ] ||
+		{ echo "no glibc_$glibc.dsc beside $(basename "$static"), whose notice names it"; exit 1; }
+	want=$(echo "$want"
+		echo "glibc_$glibc.dsc"
+		sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* //p' "$published/glibc_$glibc.dsc")
 done
-echo "signed by: $(gpg --batch --with-colons --show-keys "$published/mocktest-signing-key.gpg" |
-	awk -F: '$1 == "fpr" { print $10; exit }') (compare it with the fingerprint published apart)"
+want=$(echo "$want" | LC_ALL=C sort -u)
+got=$(cd "$published" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
+# A release that lacks a file is not made again.
+[ "$got" = "$want" ] || { printf 'the release holds:\n%s\nnot:\n%s\n' "$got" "$want"; exit 1; }
+# The signatures were judged first, by the tree's key.
 # SHA256SUMS: every file but itself, the signatures and the key, and it
 # holds.
 listed=$(sed 's/^[0-9a-f]\{64\}  //' "$published/SHA256SUMS" | LC_ALL=C sort)
@@ -217,6 +266,7 @@ if [ "$mode" = published ]; then
 	git -C "$three" checkout -q "$(git -C "$source" rev-parse HEAD)"
 else
 	clone "$source" "$three"
+	as_project_key "$three"
 fi
 (cd "$three" && umask 077 && TZ=Asia/Tokyo tools/dist.sh source >/dev/null)
 

@@ -2,9 +2,11 @@
 # Builds every release artefact into dist/: the source tarball, the Debian
 # packages and their .buildinfo files, a statically linked program for each
 # Linux target in a tarball with its man page, licence and the C library's
-# licence and notice, the Windows zips, BUILDINFO (what the builds used) and
-# SHA256SUMS; signed where MOCKTEST_SIGNING_KEY names an OpenPGP key, whose
-# public key goes beside the signatures. The systems are those of
+# licence and notice, the C library's source (glibc's), the Windows zips,
+# BUILDINFO (what the builds used) and SHA256SUMS; signed where
+# MOCKTEST_SIGNING_KEY names an OpenPGP key that the tree's
+# debian/upstream/signing-key.asc holds, whose public key goes beside the
+# signatures. The systems are those of
 # cmake/targets.cmake; doc/RELEASING.md says how a version is cut.
 #
 # What ships is built from the source that ships: in a git checkout of
@@ -73,13 +75,12 @@ refuse() {
 	exit 1
 }
 
-# The version and the date of the newest entry of the release notes.
-read -r version timestamp <<EOF
-$(cmake -P cmake/changelog.cmake 2>&1)
-EOF
-case ${timestamp:-} in
-'' | *[!0-9]*) refuse "doc/changelog: can't read its newest entry: $version" ;;
-esac
+# shellcheck source=version.sh
+. "$top/tools/version.sh"
+# The version and the date of the newest entry of the release notes, a
+# version that git can tag and Windows can number, or nothing is built.
+why=$(release_notes "$top" 2>&1) || refuse "$why"
+release_notes "$top"
 case $version in
 *-*) refuse "doc/changelog is upstream's: its version $version has a Debian revision," \
 	"which goes in debian/changelog alone" ;;
@@ -113,14 +114,15 @@ fi
 debian_version=
 revision=
 if [ -d debian ]; then
+	# Its home fields and watch file say what doc/home says.
+	why=$(sh tools/home.sh --check 2>&1) || refuse "$why"
 	debian_version=$(dpkg-parsechangelog -l debian/changelog -SVersion)
 	debian_timestamp=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
 	package_epoch=${given_epoch:-$debian_timestamp}
-	if [ "${debian_version%-*}" != "$version" ] || [ "$debian_version" = "$version" ]; then
+	is_packaging_of "$debian_version" "$version" ||
 		refuse "debian/changelog packages $debian_version, not $version with a Debian revision"
-	fi
-	previous=$(dpkg-parsechangelog -l debian/changelog -o1 -c1 -SVersion)
-	if [ "${previous%-*}" = "$version" ]; then
+	why=$(packaging_tag "$debian_version" 2>&1) || refuse "debian/changelog: $why"
+	if new_packaging debian/changelog; then
 		revision=yes
 		[ "$debian_timestamp" -ge "$timestamp" ] ||
 			refuse "debian/changelog's $debian_version is signed off before doc/changelog's $version"
@@ -130,21 +132,21 @@ if [ -d debian ]; then
 	fi
 fi
 
-# tag_name VERSION: git's name for it, as DEP-14 spells it (a ref can't
-# hold ~ or :).
-tag_name() {
-	echo "$1" | tr '~:' '_%'
-}
-tag=v$(tag_name "$version")
+tag=$(upstream_tag "$version")
 # tagged TAG: the commit that TAG names here, or nothing.
 tagged() {
 	git rev-parse -q --verify "refs/tags/$1^{commit}" 2>/dev/null || true
 }
 
 # The signing key: exactly one secret key, which can sign here and now (a
-# key whose passphrase can't be asked for fails here, before any build).
+# key whose passphrase can't be asked for fails here, before any build),
+# and one of the project's, which the tree holds apart from any download.
+project_key=debian/upstream/signing-key.asc
 fingerprint=
 if [ -n "${MOCKTEST_SIGNING_KEY:-}" ]; then
+	[ -f "$project_key" ] ||
+		refuse "no $project_key here: a release is signed only by the project's key, whose" \
+			"public part a maintainer commits there (doc/RELEASING.md), so that users can check it"
 	fingerprint=$(gpg --batch --with-colons --list-secret-keys -- "$MOCKTEST_SIGNING_KEY" 2>/dev/null |
 		awk -F: '$1 == "sec" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }')
 	case $(echo "$fingerprint" | grep -c .) in
@@ -158,6 +160,9 @@ if [ -n "${MOCKTEST_SIGNING_KEY:-}" ]; then
 		refuse "the key $fingerprint can't sign here (a passphrase that can't be asked" \
 			"for: unlock it in gpg-agent, or give gpg a terminal, GPG_TTY)"
 	}
+	project_keys "$project_key" | grep -qx "$fingerprint" ||
+		refuse "the key $fingerprint is not the project's: $project_key holds" \
+			"$(project_keys "$project_key" | tr '\n' ' ')"
 fi
 
 # Which commit the source tarball is made from, and the tag of this
@@ -165,9 +170,29 @@ fi
 head=
 source_commit=
 release_tag=$tag
+# against_remote TAG: where a remote is configured (the branch's, or
+# origin), a TAG that it publishes is here, naming the same commit: a
+# clone without the tags (git clone --no-tags) releases no version twice.
+against_remote() {
+	remote=$(git config "branch.$(git symbolic-ref -q --short HEAD).remote" 2>/dev/null) ||
+		remote=origin
+	git remote get-url "$remote" >/dev/null 2>&1 || return 0
+	shown=$(git ls-remote --tags "$remote" "refs/tags/$1" "refs/tags/$1^{}" 2>&1) || {
+		[ -z "$fingerprint" ] || refuse "can't read the tags of the remote $remote: $shown"
+		echo "can't read the tags of the remote $remote; they are not checked: $shown"
+		return 0
+	}
+	published=$(echo "$shown" | awk '$2 ~ /\^\{\}$/ { peeled = $1 } { plain = $1 }
+		END { print peeled ? peeled : plain }')
+	[ -z "$published" ] || [ "$published" = "$(tagged "$1")" ] ||
+		refuse "the remote $remote publishes $1 as commit $published, which this clone's tags" \
+			"don't say: git fetch $remote tag $1 (doc/RELEASING.md)"
+}
 if [ -n "$git" ]; then
 	head=$(git rev-parse HEAD)
 	source_commit=$head
+	against_remote "$tag"
+	[ -z "$revision" ] || against_remote "$(packaging_tag "$debian_version")"
 	released=$(tagged "$tag")
 	if [ -n "$released" ] && [ "$released" != "$head" ]; then
 		git diff --quiet "$released" "$head" -- . ':(exclude)debian' ||
@@ -186,7 +211,7 @@ if [ -n "$git" ]; then
 			"the tag $tag, is not here: fetch it (git fetch origin tag $tag)"
 	fi
 	if [ -n "$revision" ]; then
-		release_tag=debian/$(tag_name "$debian_version")
+		release_tag=$(packaging_tag "$debian_version")
 		packaged=$(tagged "$release_tag")
 		[ -z "$packaged" ] || [ "$packaged" = "$head" ] ||
 			refuse "$debian_version was released from $packaged (tag $release_tag): add an" \
@@ -203,11 +228,46 @@ if [ -n "$git" ]; then
 	fi
 fi
 
+# replace_dist FOLDER: a copy of FOLDER becomes dist/ in one rename: staged
+# beside dist/ (build/ may be on another file system), then swapped in
+# (renameat2's exchange, or two renames that no signal parts).
+replace_dist() {
+	staged=$(mktemp -d "$top/.dist.new.XXXXXX")
+	trap 'rm -rf "$staged" "$staged.old"' EXIT
+	trap 'exit 129' HUP
+	trap 'exit 130' INT
+	trap 'exit 143' TERM
+	chmod 0755 "$staged"
+	cp -R "$1/." "$staged/"
+	sync -- "$staged"/* "$staged"
+	if [ -d dist ] && mv --exchange --no-target-directory "$staged" dist 2>/dev/null; then
+		return
+	fi
+	trap '' HUP INT TERM
+	[ ! -d dist ] || mv -T dist "$staged.old"
+	mv -T "$staged" dist
+	trap 'exit 129' HUP
+	trap 'exit 130' INT
+	trap 'exit 143' TERM
+}
+# recover_dist: the last dist/, where a run killed between the two renames
+# of replace_dist left it aside.
+recover_dist() {
+	[ ! -e dist ] || return 0
+	for old in "$top"/.dist.new.*.old; do
+		[ -d "$old" ] || continue
+		mv -T "$old" dist
+		return
+	done
+}
+
 build=$top/build/dist
-# The release is made in $out and becomes dist/ only once it is whole.
+# The release is made in $out and replaces dist/ only once it is whole;
+# until then the last dist/ stays as it was.
 out=$build/out
-rm -rf dist "$build"
+rm -rf "$build"
 mkdir -p "$out"
+recover_dist
 
 # isolated COMMAND ARG...: COMMAND, run where /usr/local is empty, so that
 # nothing installed there outside Debian's archive reaches a build (the
@@ -246,7 +306,7 @@ pack() {
 # info/attributes or the releaser's own settings say. It names its commit
 # in doc/commit (export-subst).
 src=$build/mocktest-$version
-orig=$build/mocktest_$version.orig.tar.gz
+orig=$build/$(orig_tarball "$version")
 if [ -n "$git" ]; then
 	objects=$(git rev-parse --path-format=absolute --git-path objects)
 	(
@@ -265,8 +325,8 @@ if [ -n "$git" ]; then
 	)
 	[ "$(cat "$src/doc/commit")" = "$source_commit" ] ||
 		refuse "the source tarball does not name its commit in doc/commit"
-	pack "$build" "mocktest-$version" "$out/mocktest-$version.tar.gz"
-	cp "$out/mocktest-$version.tar.gz" "$orig"
+	pack "$build" "mocktest-$version" "$out/$(source_tarball "$version")"
+	cp "$out/$(source_tarball "$version")" "$orig"
 else
 	echo "not a git checkout of mocktest: no source tarball"
 	[ "${1:-}" = source ] && exit 0
@@ -288,18 +348,19 @@ finish() {
 		echo "MOCKTEST_SIGNING_KEY is not set: nothing is signed"
 	else
 		gpg --batch --export --export-options export-minimal "$fingerprint" >"$out/mocktest-signing-key.gpg"
-		for file in SHA256SUMS "mocktest-$version.tar.gz"; do
+		gpg --batch --dearmor <"$project_key" >"$build/project-key.gpg"
+		for file in SHA256SUMS "$(source_tarball "$version")"; do
 			[ -f "$out/$file" ] || continue
 			gpg --batch --yes --armor --local-user "$fingerprint" \
 				--output "$out/$file.asc" --detach-sign "$out/$file"
-			gpgv --quiet --keyring "$out/mocktest-signing-key.gpg" "$out/$file.asc" "$out/$file" 2>/dev/null ||
-				refuse "$file.asc does not verify with the key the release ships"
+			gpgv --quiet --keyring "$build/project-key.gpg" "$out/$file.asc" "$out/$file" 2>/dev/null ||
+				refuse "$file.asc does not verify with $project_key"
 		done
-		echo "signed by $fingerprint: publish that fingerprint apart from the files"
+		echo "signed by $fingerprint, a key of $project_key"
 	fi
 	[ -n "$head" ] && [ "$(tagged "$release_tag")" != "$head" ] &&
 		echo "this commit is not tagged $release_tag: a release to publish is made from its signed tag"
-	mv "$out" dist
+	replace_dist "$out"
 	ls -l dist
 }
 if [ "${1:-}" = source ]; then
@@ -365,15 +426,50 @@ compiler_packages() {
 	done
 } >"$out/BUILDINFO"
 
+# glibc_version PACKAGE: the version of glibc's source that the C library
+# of PACKAGE was built from: its own source's, or, for a cross C library
+# (whose source package, cross-toolchain-base, holds no glibc), the one
+# its Built-Using names.
+glibc_version() {
+	if [ "$(dpkg-query -W -f '${source:Package}' "$1")" = glibc ]; then
+		dpkg-query -W -f '${source:Version}' "$1"
+	else
+		dpkg-query -W -f '${Built-Using}' "$1" | tr ',' '\n' |
+			sed -n 's/^ *glibc (= \([^)]*\))$/\1/p'
+	fi
+}
+# glibc_source VERSION: Debian's glibc source package of VERSION, beside
+# the program as the LGPL 2.1 (section 6) asks, fetched by apt-get from
+# Debian's archive (which keeps what a Built-Using names) through a list
+# of its own: the machine's apt sources need no deb-src.
+glibc_source() {
+	[ -f "$out/glibc_$1.dsc" ] && return
+	wanted=$1
+	apt_dir=$build/apt
+	mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources"
+	codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+	for archive in "debian $codename $codename-updates" "debian-security $codename-security"; do
+		set -- $archive
+		printf 'Types: deb-src\nURIs: http://deb.debian.org/%s\nSuites: %s\nComponents: main\nSigned-By: %s\n\n' \
+			"$1" "$2${3:+ $3}" /usr/share/keyrings/debian-archive-keyring.gpg
+	done >"$apt_dir/sources/debian.sources"
+	set -- -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources" \
+		-o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root
+	[ -f "$apt_dir/updated" ] || { apt-get -q "$@" update >"$build/apt.log" 2>&1 && touch "$apt_dir/updated"; } ||
+		{ cat "$build/apt.log" >&2; refuse "apt-get can't read Debian's source packages for glibc's source"; }
+	(cd "$out" && apt-get -q "$@" source --download-only "glibc=$wanted" >"$build/apt.log" 2>&1) ||
+		{ cat "$build/apt.log" >&2; refuse "apt-get can't fetch glibc $wanted's source, which the LGPL asks for beside the program"; }
+}
 # The notice of a static program: the C library it holds, where its
 # source is, and how to link the program with another.
 static_notice() {
 	libc=$(packages_of "$("$1-g++" -print-file-name=libc.a)" | head -n 1)
 	package=${libc% *}
+	glibc=$(glibc_version "$package")
+	[ -n "$glibc" ] || refuse "$package names no glibc source it was built from"
+	glibc_source "$glibc"
 	sed -e "s|@VERSION@|$version|g" -e "s|@NAME@|$2|g" -e "s|@LIBC_PACKAGE@|${package%:*}|g" \
-		-e "s|@LIBC_VERSION@|${libc#* }|g" \
-		-e "s|@LIBC_SOURCE@|$(dpkg-query -W -f '${source:Package}' "$package")|g" \
-		-e "s|@LIBC_SOURCE_VERSION@|$(dpkg-query -W -f '${source:Version}' "$package")|g" \
+		-e "s|@LIBC_VERSION@|${libc#* }|g" -e "s|@GLIBC_VERSION@|$glibc|g" \
 		"$src/doc/static-notice.txt.in"
 }
 

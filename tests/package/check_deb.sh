@@ -49,7 +49,9 @@ if [ -z "$version" ] || [ -z "$sign_off" ]; then
 fi
 # The package's version: upstream's, with a Debian revision.
 package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
-[ "${package_version%-*}" = "$version" ] && [ "$package_version" != "$version" ] ||
+# shellcheck source=../../tools/version.sh
+. "$source/tools/version.sh"
+is_packaging_of "$package_version" "$version" ||
 	fail "debian/changelog packages $package_version, not $version with a Debian revision"
 # The date as the newest entry of the release notes writes it, and the
 # packaging's time, to which dh clamps every file's that is newer: one that

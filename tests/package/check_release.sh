@@ -2,56 +2,25 @@
 # check_release.sh SOURCE: the release command, in a repository of SOURCE's
 # files as they are now, refuses a tree with a modified, staged, deleted or
 # untracked file, naming it, before it makes anything; ignored files don't
-# count. With MOCKTEST_SIGNING_KEY naming a key (a throwaway one, in a
-# scratch GNUPGHOME) it signs SHA256SUMS and the source tarball, once the
-# commit carries the release's tag signed by that key, and puts the public
-# key beside them; the verify recipe of doc/RELEASING.md passes on it, for
-# a user with a key of their own, and fails on a SHA256SUMS that the user's
-# key signed. Without a key nothing is signed and it says so; a key not in
-# the keyring, or one that can't sign (a passphrase and no terminal), is
-# refused before anything is made. The source tarball names its commit and
-# is the same whatever the clone's core.autocrlf, core.eol, info/attributes
-# or the user's own attributes say, its files with LF line ends; the
+# count. Without a key nothing is signed and it says so (signing is
+# check_release_signing.sh's). The source tarball names its commit and is
+# the same whatever the clone's core.autocrlf, core.eol, info/attributes or
+# the user's own attributes say, its files with LF line ends; the
 # releaser's CXXFLAGS and the like don't reach it. A version released from
-# a tagged commit is refused from another that changes it; a new
-# packaging (a new entry of debian/changelog) of it is made from the tag's
-# source; a pre-release version is released under its own name; a release
-# dated ahead of the clock is refused; a release whose build fails part-way
-# leaves no dist/. Only the source tarball is made (tools/dist.sh source),
-# or a build that fails at once: the whole release is judged by
-# tools/check_reproducible.sh.
+# a tagged commit is refused from another that changes it; a new packaging
+# (a new entry of debian/changelog) of it is made from the tag's source; a
+# pre-release version is released under its own name; a release dated
+# ahead of the clock, a version git can't tag and one whose numbers Windows
+# can't hold are refused; tools/check_reproducible.sh asks at once for the
+# tag of the release that a new packaging packages again. A release whose build fails part-way, or that is
+# ended by SIGTERM, leaves the last dist/ whole; a new one replaces it with
+# build/ on another file system too. Only the source tarball is made
+# (tools/dist.sh source), or a build that fails at once: the whole release
+# is judged by tools/check_reproducible.sh.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
-source=$(cd "$1" && pwd -P)
-need git
-need gpg gnupg
-need gpgv gpgv
-need dpkg-parsechangelog dpkg-dev
-version=$(dpkg-parsechangelog -l "$source/doc/changelog" -SVersion)
-tarball=mocktest-$version.tar.gz
-# Nothing of this user's git or gpg settings.
-HOME=$tmp/home GNUPGHOME=$tmp/gnupg GIT_CONFIG_NOSYSTEM=1
-export HOME GNUPGHOME GIT_CONFIG_NOSYSTEM
-unset MOCKTEST_SIGNING_KEY SOURCE_DATE_EPOCH
-trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$tmp"' EXIT
-mkdir -p "$HOME"
-mkdir -m 0700 "$GNUPGHOME"
-# No way to ask for a passphrase, whatever terminal runs this.
-unset GPG_TTY DISPLAY WAYLAND_DISPLAY
-echo "pinentry-program /bin/false" >"$GNUPGHOME/gpg-agent.conf"
-
-repo=$tmp/repo
-copy_tree "$source" "$repo"
-# From the source tarball, doc/commit names the commit it came from; in a
-# repository it holds git's placeholder, as it is committed.
-if grep -qx '[0-9a-f]\{40\}' "$repo/doc/commit"; then
-	# shellcheck disable=SC2016 # git's placeholder, not the shell's
-	printf '%s\n' '$Format:%H$' >"$repo/doc/commit"
-fi
-git -C "$repo" init -q
-git -C "$repo" add -A
-git -C "$repo" -c user.name=someone -c user.email=someone@example.invalid commit -q -m release
-cd "$repo"
+# shellcheck source=release_fixture.sh
+. "$(dirname "$0")/release_fixture.sh"
 
 # refused CHANGE FILE: with the shell command CHANGE done, the release
 # fails, names FILE and leaves no dist/ behind; then the change is undone.
@@ -96,67 +65,6 @@ CXXFLAGS='-O0 -g' LDFLAGS=-Wl,--build-id=none DEB_BUILD_OPTIONS=nostrip CMAKE_GE
 	tools/dist.sh source >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "the release with CXXFLAGS set failed"; }
 cmp -s "dist/$tarball" "$tmp/plain.tar.gz" || fail "the source tarball follows CXXFLAGS and the like"
 
-# refused_key KEY WHY: the release signed by KEY fails, before it makes
-# anything.
-refused_key() {
-	rm -rf dist build/dist
-	if MOCKTEST_SIGNING_KEY=$1 tools/dist.sh source >"$tmp/out" 2>&1; then
-		fail "released with $2"
-	fi
-	[ ! -e dist ] && [ ! -e build/dist ] || fail "something was made with $2: $(ls dist build/dist 2>&1)"
-}
-key=throwaway@mocktest.invalid
-gpg --batch --quiet --passphrase '' --quick-gen-key "throwaway <$key>" ed25519 sign never 2>/dev/null
-refused_key nobody@mocktest.invalid "a key that is not in the keyring"
-# A passphrase, and no terminal to ask for it on.
-locked=locked@mocktest.invalid
-gpg --batch --quiet --pinentry-mode loopback --passphrase secret \
-	--quick-gen-key "locked <$locked>" ed25519 sign never 2>/dev/null
-gpgconf --reload gpg-agent
-refused_key "$locked" "a key that can't sign"
-grep -q "can't sign here" "$tmp/out" || { cat "$tmp/out"; fail "the refusal does not say that the key can't sign"; }
-# Signed only from its tag, signed by the release's key.
-refused_key "$key" "an untagged commit"
-grep -q "git tag -s" "$tmp/out" || { cat "$tmp/out"; fail "the refusal does not say how to tag"; }
-user=user@mocktest.invalid
-gpg --batch --quiet --passphrase '' --quick-gen-key "a user <$user>" ed25519 sign never 2>/dev/null
-tag=v$(echo "$version" | tr '~' _)
-git -c user.name=someone -c user.email=$user -c user.signingkey=$user tag -s -m other "$tag"
-refused_key "$key" "a tag signed by another key"
-git tag -d "$tag" >/dev/null
-git -c user.name=someone -c user.email=$key -c user.signingkey=$key tag -s -m "mocktest $version" "$tag"
-MOCKTEST_SIGNING_KEY=$key tools/dist.sh source >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "the signed release failed"; }
-for file in SHA256SUMS "$tarball"; do
-	head -n 1 "dist/$file.asc" | grep -qx -- '-----BEGIN PGP SIGNATURE-----' || fail "$file.asc is not armoured"
-done
-[ "$(gpg --with-colons --show-keys dist/mocktest-signing-key.gpg | awk -F: '$1 == "fpr" { print $10; exit }')" = \
-	"$(gpg --with-colons --list-keys "$key" | awk -F: '$1 == "fpr" { print $10; exit }')" ] ||
-	fail "mocktest-signing-key.gpg is not the signing key"
-# The verify recipe, as doc/RELEASING.md gives it, run by a user who has
-# imported the project's key and has a key of their own.
-recipe='gpgv --keyring ./mocktest-signing-key.gpg SHA256SUMS.asc SHA256SUMS
-sha256sum --ignore-missing -c SHA256SUMS'
-if [ -f "$source/doc/RELEASING.md" ]; then
-	while read -r line; do
-		grep -qxF -- "$line" "$source/doc/RELEASING.md" || fail "doc/RELEASING.md gives no line: $line"
-	done <<EOF
-$recipe
-EOF
-fi
-(cd dist && sh -ec "$recipe" >/dev/null 2>&1) || fail "the verify recipe fails on the release"
-cp -R dist "$tmp/forged"
-echo "0000000000000000000000000000000000000000000000000000000000000000  evil.tar.gz" >>"$tmp/forged/SHA256SUMS"
-gpg --batch --yes --armor --local-user "$user" --output "$tmp/forged/SHA256SUMS.asc" \
-	--detach-sign "$tmp/forged/SHA256SUMS"
-# gpg --verify alone takes it, signed by a key of the user's keyring.
-gpg --batch --quiet --verify "$tmp/forged/SHA256SUMS.asc" "$tmp/forged/SHA256SUMS" 2>/dev/null ||
-	fail "the forged SHA256SUMS is not signed as a keyring's key signs"
-if (cd "$tmp/forged" && sh -ec "$recipe" >/dev/null 2>&1); then
-	fail "the verify recipe passes a SHA256SUMS signed by another key"
-fi
-(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "signed, SHA256SUMS does not verify"
-git tag -d "$tag" >/dev/null
-
 # The releaser's git settings, of the clone and their own: line ends, and
 # a filter that marks each line of a file checked out.
 git config core.autocrlf true
@@ -172,11 +80,6 @@ git config --unset core.autocrlf
 git config --unset core.eol
 rm .git/info/attributes "$HOME/.config/git/attributes"
 
-# commit MESSAGE: what is changed, committed.
-commit() {
-	git add -A
-	git -c user.name=someone -c user.email=someone@example.invalid commit -q -m "$1"
-}
 # debian_entry VERSION: a new entry on top of debian/changelog, signed off
 # a minute after doc/changelog's, or now where that minute is to come (a
 # version cut a moment ago).
@@ -192,6 +95,7 @@ debian_entry() {
 	mv "$tmp/changelog" debian/changelog
 }
 # A version released from its tag's commit is not released from another.
+tag=$(upstream_tag "$version")
 git -c user.name=someone -c user.email=someone@example.invalid tag -a -m "mocktest $version" "$tag"
 echo "// changed" >>src/main.cpp
 commit "a change after the release"
@@ -222,6 +126,15 @@ if [ -d debian ]; then
 	cmp -s "dist/$tarball" "$tmp/released.tar.gz" ||
 		fail "the new packaging $revision ships another $tarball than its release"
 	grep -q "not tagged debian/$revision" "$tmp/out" || { cat "$tmp/out"; fail "no word of the tag debian/$revision"; }
+	# Where the release's tag is missing, tools/check_reproducible.sh asks
+	# for it before it builds anything.
+	released=$(git rev-parse "$tag^{commit}")
+	git tag -d "$tag" >/dev/null
+	if sh tools/check_reproducible.sh >"$tmp/out" 2>&1; then
+		fail "tools/check_reproducible.sh checked a new packaging without its release's tag"
+	fi
+	grep -q "git fetch origin tag $tag" "$tmp/out" || { cat "$tmp/out"; fail "check_reproducible.sh does not ask for $tag"; }
+	git -c user.name=someone -c user.email=someone@example.invalid tag -a -m "mocktest $version" "$tag" "$released"
 	git reset -q --hard "$tag"
 fi
 git tag -d "$tag" >/dev/null
@@ -256,8 +169,17 @@ fi
 grep -q "clock" "$tmp/out" || { cat "$tmp/out"; fail "the refusal of a future date does not say why"; }
 [ ! -e dist ] || fail "dist/ is there after a future date"
 
-# A build that fails part-way, once the source tarball is made: no
-# dist/, and no artefact anywhere of it.
+# A build that fails part-way, once the source tarball is made: the last
+# dist/ as it was, and no artefact of it there.
+tools/dist.sh source >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "the pre-release failed again"; }
+cp dist/SHA256SUMS "$tmp/last.sums"
+# whole_last WHEN: dist/ is the last release, whole, and no staging folder
+# is left beside it.
+whole_last() {
+	cmp -s dist/SHA256SUMS "$tmp/last.sums" || fail "dist/ is not the last release $1: $(ls dist 2>&1)"
+	(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "the last dist/ does not hold $1"
+	[ -z "$(find . -maxdepth 1 -name '.dist.new.*')" ] || fail "a staging folder is left $1"
+}
 sed -i 's/^\(\t"x86_64 *linux *64 *\)x86_64-linux-gnu /\1nonesuch-linux-gnu /' cmake/targets.cmake
 grep -q nonesuch cmake/targets.cmake || fail "no target made to fail"
 commit "a target whose compiler is missing"
@@ -265,5 +187,92 @@ if tools/dist.sh >"$tmp/out" 2>&1; then
 	fail "released with a build that fails"
 fi
 [ -f "build/dist/out/mocktest-9.8.7~rc1.tar.gz" ] || fail "the release failed before it made the source tarball"
-[ ! -e dist ] || fail "dist/ is there after a failed build: $(ls dist)"
+whole_last "after a failed build"
+git reset -q --hard HEAD~1
+
+# A version that git can't tag, or whose numbers Windows can't hold (16
+# bits each): refused before anything is made, saying why.
+while read -r bad why; do
+	{
+		printf 'mocktest (%s) unstable; urgency=medium\n\n  * Refused.\n\n' "$bad"
+		printf ' -- the mocktest developers <dev@mocktest.invalid>  %s\n\n' "$(date -u -R -d '-1 hour')"
+		cat doc/changelog
+	} >"$tmp/changelog"
+	cp "$tmp/changelog" doc/changelog
+	if [ -d debian ]; then
+		{
+			printf 'mocktest (%s-1) unstable; urgency=medium\n\n  * Refused.\n\n' "$bad"
+			printf ' -- the mocktest developers <dev@mocktest.invalid>  %s\n\n' \
+				"$(dpkg-parsechangelog -l doc/changelog -SDate)"
+			cat debian/changelog
+		} >"$tmp/changelog"
+		cp "$tmp/changelog" debian/changelog
+	fi
+	commit "the version $bad"
+	rm -rf build/dist
+	if tools/dist.sh source >"$tmp/out" 2>&1; then
+		fail "released the version $bad"
+	fi
+	grep -q "$why" "$tmp/out" || { cat "$tmp/out"; fail "the refusal of $bad does not say: $why"; }
+	[ ! -e build/dist ] || fail "something was made for $bad: $(ls build/dist)"
+	whole_last "after the version $bad"
+	git reset -q --hard HEAD~1
+done <<EOF
+1.2.0~rc..1 git can't name a tag
+1.2.0~rc1.lock git can't name a tag
+1.65536.0 above 65535
+65536.0.0 above 65535
+EOF
+
+# A release ended by SIGTERM part-way leaves the last dist/ whole: before
+# the new one is staged, as it was; once it is, the last or the new one.
+cp -R dist "$tmp/last"
+echo "// another" >>src/main.cpp
+commit "a change that a new release would ship"
+tools/dist.sh source >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "the new release failed"; }
+cp dist/SHA256SUMS "$tmp/new.sums"
+# terminated_when WHAT EITHER: the release, sent SIGTERM once WHAT (a
+# shell test) holds; with EITHER, the new dist/ may have replaced the last.
+terminated_when() {
+	rm -rf dist
+	cp -R "$tmp/last" dist
+	tools/dist.sh source >"$tmp/out" 2>&1 &
+	pid=$!
+	while kill -0 "$pid" 2>/dev/null && ! sh -c "$1"; do
+		sleep 0.01
+	done
+	kill -TERM "$pid" 2>/dev/null || true
+	wait "$pid" 2>/dev/null || true
+	if [ -n "${2:-}" ] && cmp -s dist/SHA256SUMS "$tmp/new.sums"; then
+		(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "the new dist/ does not hold ($1)"
+	else
+		whole_last "after SIGTERM ($1)"
+	fi
+}
+terminated_when true
+terminated_when '[ -d build/dist/out ]'
+terminated_when 'ls build/dist/out/*.tar.gz >/dev/null 2>&1'
+terminated_when 'ls -d .dist.new.* >/dev/null 2>&1' either
+git reset -q --hard HEAD~1
+rm -rf dist
+mv "$tmp/last" dist
+
+# With build/ on another file system than dist/ (/dev/shm), the new
+# dist/ replaces the last one whole.
+elsewhere=$(mktemp -d /dev/shm/mocktest-build-XXXXXX 2>/dev/null) || elsewhere=
+if [ -n "$elsewhere" ] && [ "$(stat -c %d "$elsewhere")" != "$(stat -c %d .)" ]; then
+	rm -rf build
+	ln -s "$elsewhere" build
+	cp dist/SHA256SUMS "$tmp/first.sums"
+	echo "// elsewhere" >>src/main.cpp
+	commit "a change built elsewhere"
+	tools/dist.sh source >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "the release with build/ elsewhere failed"; }
+	! cmp -s dist/SHA256SUMS "$tmp/first.sums" || fail "dist/ was not replaced with build/ elsewhere"
+	(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "dist/ made with build/ elsewhere does not hold"
+	rm -rf build "$elsewhere"
+	git reset -q --hard HEAD~1
+else
+	echo "not tried: no other file system for build/ (/dev/shm)"
+	[ -z "$elsewhere" ] || rmdir "$elsewhere"
+fi
 exit $status

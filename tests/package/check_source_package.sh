@@ -10,6 +10,8 @@ source=$(cd "$1" && pwd -P)
 need_packaging "$source"
 need dpkg-source dpkg-dev
 need lintian
+# shellcheck source=../../tools/version.sh
+. "$source/tools/version.sh"
 # lintian leaves files in the temporary folder; here they go with the rest.
 TMPDIR=$tmp
 export TMPDIR
@@ -21,7 +23,7 @@ package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 tree=$tmp/mocktest-$version
 copy_tree "$source" "$tree"
 mv "$tree/debian" "$tmp/debian"
-tar -C "$tmp" -czf "$tmp/mocktest_$version.orig.tar.gz" "mocktest-$version"
+tar -C "$tmp" -czf "$tmp/$(orig_tarball "$version")" "mocktest-$version"
 mv "$tmp/debian" "$tree/debian"
 (cd "$tmp" && dpkg-source -b "mocktest-$version") >"$tmp/source.log" 2>&1 ||
 	{ cat "$tmp/source.log"; echo "dpkg-source -b failed"; exit 1; }

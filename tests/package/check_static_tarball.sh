@@ -46,9 +46,11 @@ grep -q '^ *GNU LESSER GENERAL PUBLIC LICENSE$' "$lgpl" && grep -q '^ *Version 2
 # package, each with a version, and the source tarball of this version.
 notice=$unpacked/NOTICE.txt
 for fact in 'GNU C library' 'LGPL-2\.1\.txt' 'version 2\.1 or later' "mocktest-$version\.tar\.gz" \
-	"Debian's package [a-z0-9.+-]*, version [0-9][^ ,]*," "source package [a-z0-9.+-]*, version [0-9]"; do
+	"Debian's package [a-z0-9.+-]*, version [0-9][^ ,]*," "source package glibc, version [0-9]" \
+	'beside this program, as glibc_[0-9][^ ]*\.dsc'; do
 	tr '\n' ' ' <"$notice" | grep -q "$fact" || fail "NOTICE.txt does not say: $fact"
 done
+! grep -q cross-toolchain-base "$notice" || fail "NOTICE.txt names cross-toolchain-base, which holds no glibc"
 ! grep -q @ "$notice" || fail "NOTICE.txt holds a blank left unfilled: $(grep @ "$notice")"
 # The read-me names this program and shows how to run it and read its
 # manual from the folder.
