@@ -75,7 +75,7 @@ TEST(Docs, TheReadmeShowsTheRunAsATerminalDoes)
 	ASSERT_NE(end, readme.end()) << "no \"$ echo $?\" after it";
 	EXPECT_EQ(std::vector<std::string>(start + 1, end), lines_on_a_terminal());
 	ASSERT_NE(end + 1, readme.end());
-	EXPECT_EQ(end[1], "52");
+	EXPECT_EQ(end[1], std::to_string(run_exit_status));
 }
 
 // The man page numbers the lines of its sample, so that man-db, which
@@ -97,8 +97,8 @@ void expect_numbered_run(const std::string &rendered)
 	}
 	std::vector<std::string> want = lines_on_a_terminal();
 	ASSERT_EQ(shown.size(), want.size()) << rendered;
-	EXPECT_EQ(shown[0],
-	          banner + " and " + std::to_string(dot_count) + " dots, on the same line");
+	EXPECT_EQ(shown[0], std::string(banner) + " and " + std::to_string(dot_count) +
+	                        " dots, on the same line");
 	EXPECT_EQ(want[0], banner + std::string(dot_count, '.'));
 	for (size_t i = 1; i < want.size(); ++i)
 		EXPECT_EQ(shown[i], want[i]) << "line " << i + 1;
@@ -160,7 +160,7 @@ std::vector<stated_number> numbers_about_the_run()
 	const long long bytes_with_cr_lf = static_cast<long long>(whole_run("\r\n").size());
 	// As a shell reports a process that a signal ended.
 	const long long ended_by = 128;
-	const std::vector<long long> status{static_cast<long long>(credit.size())};
+	const std::vector<long long> status{run_exit_status};
 	return {
 	    {"the pause in ms", "every|Every # @", {pause_ms}},
 	    {"the pause in ms", "at least # ms|millisecond|milliseconds", {pause_ms}},

@@ -4,6 +4,7 @@
 #include "child.h"
 #include "console_writer.h"
 #include "run.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 
