@@ -29,16 +29,21 @@ trap 'rm -rf "$tmp"' EXIT
 # This folder: beside the layer of the check that sources this, unless the
 # check, from elsewhere, names it in support.
 support=${support:-$(dirname "$0")/../support}
-# shellcheck source=../support/texts.sh
+# shellcheck source=tests/support/texts.sh
 . "$support/texts.sh"
-read_pace "$support/texts.h"
-# whole_run: what a run of mocktest prints into a file, as texts.h has it.
-whole_run() {
-	printf '%s%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests..." \
-		"$(printf "%${dot_count}s" '' | tr ' ' .)" \
-		"Testing complete." "Conclusion: If you can read this, you have a monitor plugged in." \
-		"You have been the subject of a useless utility by: ZUBO." \
-		"Coded in 5 min at Pylonfest '01, for Pylonfest '01."
+# The file that holds what a run prints, named where an output differs.
+texts=$(cd "$support" && pwd -P)/texts.h
+read_texts "$texts"
+# same EXPECTED GOT WHAT [ORIGIN]: where the file GOT is not the file
+# EXPECTED, says WHAT and where the expectation is written (ORIGIN, or
+# EXPECTED itself), shows how they differ and returns 1.
+same() {
+	cmp -s "$1" "$2" && return 0
+	echo "$3: not as ${4:-$1} has it; - what it has, + what came (as cat -A shows them: ^G the bell, ^M a carriage return, \$ a line's end):"
+	cat -A "$1" >"$tmp/same-expected"
+	cat -A "$2" >"$tmp/same-got"
+	diff -u --label "${4:-$1}" --label "$2" "$tmp/same-expected" "$tmp/same-got" || true
+	return 1
 }
 # copy_tree SOURCE DEST: SOURCE's files, as a checkout of it would have them
 # (no build folders), with the modes the umask gives.
