@@ -21,13 +21,19 @@ other=${2:-}
 out=build/bench
 rm -rf "$out"
 mkdir -p "$out"
+# What a run prints and how it ends, for the shell loop too.
+# shellcheck source=../tests/support/texts.sh
+. tests/support/texts.sh
+read_texts tests/support/texts.h
+export run_banner run_verdict run_sign_off run_credit dot_count pause_ms run_exit_status
 
 # A release build of its own, whatever the other build folders hold.
 cmake --preset release -B "$out/release" >/dev/null
 cmake --build "$out/release" >/dev/null
 mocktest=$out/release/mocktest
 for tool in measure pause_loop; do
-	c++ -std=c++17 -O2 -Wall -Wextra -Wl,--as-needed -o "$out/$tool" "bench/$tool.cpp" -lutil
+	c++ -std=c++17 -O2 -Wall -Wextra -Wl,--as-needed -I tests/support -o "$out/$tool" \
+		"bench/$tool.cpp" -lutil
 done
 
 # Where each subject writes: a file, a pseudo-terminal (whose screen goes to a
@@ -91,17 +97,23 @@ for ((s = 0; s < ${#names[@]}; s++)); do
 done
 wait
 
-# 313 bytes, and on a terminal 321: its line discipline writes each of the 8
-# line feeds as CR LF.
+# The run's text, and on a terminal with CR LF line ends: its line
+# discipline writes each line feed so; and, but for sleep 20, the run's
+# status.
+whole_run >"$out/expected.file"
+whole_run crlf >"$out/expected.terminal"
 for ((s = 0; s < ${#names[@]}; s++)); do
-	case ${outputs[s]} in
-	file) expected=313 ;;
-	terminal) expected=321 ;;
-	*) continue ;;
-	esac
 	for ((r = 0; r < runs; r++)); do
-		size=$(wc -c <"$out/output.$s.$r")
-		[ "$size" -eq "$expected" ] || echo "warning: ${names[s]} wrote $size bytes, not $expected"
+		case ${outputs[s]} in
+		file | terminal)
+			cmp -s "$out/expected.${outputs[s]}" "$out/output.$s.$r" ||
+				echo "warning: ${names[s]} wrote $(wc -c <"$out/output.$s.$r") bytes, not the run's" \
+					"$(wc -c <"$out/expected.${outputs[s]}") of tests/support/texts.h"
+			;;
+		esac
+		code=$(awk '{ print $4 }' "$out/result.$s.$r")
+		[ "${names[s]}" = "sleep 20" ] || [ "$code" = "$run_exit_status" ] ||
+			echo "warning: ${names[s]} ended with $code, not $run_exit_status"
 	done
 done
 
