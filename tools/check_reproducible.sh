@@ -89,7 +89,7 @@ fi
 
 # What the release holds: the source tarball, SHA256SUMS, each target's
 # static tarball, zip or package and its .buildinfo, and the signatures.
-targets=$(cmake -P "$source/cmake/targets.cmake") || exit 1
+targets=$(cmake -P "$source/cmake/targets.cmake" release) || exit 1
 want=$(
 	echo "$tarball"
 	echo "$tarball.asc"
@@ -97,7 +97,7 @@ want=$(
 	echo SHA256SUMS.asc
 	echo BUILDINFO
 	echo mocktest-signing-key.gpg
-	echo "$targets" | awk '{ print $10 }' | tr , '\n'
+	echo "$targets" | tr , '\n'
 )
 want=$(echo "$want" | LC_ALL=C sort)
 got=$(cd "$published" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -138,8 +138,8 @@ judge() {
 		echo $code >"$log.status"
 	) &
 }
-echo "$targets" | {
-	while read -r name system _ triple runner debian static _; do
+cmake -P "$source/cmake/targets.cmake" name system triple runner debian static | {
+	while read -r name system triple runner debian static; do
 		if [ "$system" = windows ]; then
 			judge "mocktest-$version-$name.zip" check_windows_zip \
 				"$published/mocktest-$version-$name.zip" "$version" "$name" "$triple" "$source"
