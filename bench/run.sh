@@ -26,6 +26,8 @@ mkdir -p "$out"
 . tests/support/texts.sh
 read_texts tests/support/texts.h
 export run_banner run_verdict run_sign_off run_credit dot_count pause_ms run_exit_status
+# The floor for memory: one sleep as long as a run.
+sleep_run="sleep $((dot_count * pause_ms / 1000))"
 
 # A release build of its own, whatever the other build folders hold.
 cmake --preset release -B "$out/release" >/dev/null
@@ -38,11 +40,11 @@ done
 
 # Where each subject writes: a file, a pseudo-terminal (whose screen goes to a
 # file) or the file named.
-names=("mocktest > file" "mocktest > /dev/null" "mocktest on a pty" "sleep 20"
+names=("mocktest > file" "mocktest > /dev/null" "mocktest on a pty" "$sleep_run"
 	"pause loop > file" "pause loop > /dev/null" "pause loop on a pty" "shell loop > file")
 outputs=(file /dev/null terminal /dev/null file /dev/null terminal file)
 loop=$out/pause_loop
-commands=("$mocktest" "$mocktest" "$mocktest" "sleep 20" "$loop" "$loop" "$loop"
+commands=("$mocktest" "$mocktest" "$mocktest" "$sleep_run" "$loop" "$loop" "$loop"
 	"sh bench/shell_loop.sh")
 if [ -n "$other" ]; then
 	names+=("$(basename "$other") > file")
@@ -112,7 +114,7 @@ for ((s = 0; s < ${#names[@]}; s++)); do
 			;;
 		esac
 		code=$(awk '{ print $4 }' "$out/result.$s.$r")
-		[ "${names[s]}" = "sleep 20" ] || [ "$code" = "$run_exit_status" ] ||
+		[ "${names[s]}" = "$sleep_run" ] || [ "$code" = "$run_exit_status" ] ||
 			echo "warning: ${names[s]} ended with $code, not $run_exit_status"
 	done
 done
@@ -130,10 +132,10 @@ echo
 # (for sleep 20, /dev/null), and the memory's to sleep 20. Lined up by hand:
 # printf counts the bytes of ÷ and −, not the characters.
 printf '%s%s\n' "| run                    |    wall s | ÷ pause loop |   CPU ms |  − pause loop |" \
-	" instructions | peak KiB | ÷ sleep 20 |" \
+	" instructions | peak KiB | $(printf '%-10s' "÷ $sleep_run") |" \
 	"|------------------------|----------:|-------------:|---------:|--------------:|" \
 	"-------------:|---------:|-----------:|"
-sleep_rss=$(median 3 "$(subject "sleep 20")")
+sleep_rss=$(median 3 "$(subject "$sleep_run")")
 for ((s = 0; s < ${#names[@]}; s++)); do
 	wall=$(median 1 "$s")
 	cpu=$(median 2 "$s")
