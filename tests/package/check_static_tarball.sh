@@ -7,7 +7,7 @@
 # and the source of mocktest beside it, to link it with another), owned by
 # root, dated by the newest entry of the release notes. The program is for
 # TRIPLE, loads nothing and is hardened (check_linux_program.sh, KIND), is
-# stripped, and runs to its end with the whole text and the status 52:
+# stripped, and runs to its end with the whole text and the run's exit status:
 # natively where RUNNER is -, else under the qemu program RUNNER.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"

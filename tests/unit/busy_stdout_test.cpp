@@ -28,7 +28,7 @@ TEST(StdoutBusy, WhilePollCallsItReadyTheWriterWaitsWithoutSpinning)
 		if (!refuse_writes_to_stdout(EAGAIN))
 			return int{no_filter};
 		console_open();
-		console_print("Running tests...");
+		console_print(banner);
 		return int{gave_up};
 	});
 	ASSERT_GE(child, 0);

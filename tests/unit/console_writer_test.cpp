@@ -158,11 +158,11 @@ TEST(ConsoleWriter, WriteFailures)
 		std::string message;
 		int result;
 	} cases[] = {
-	    {"the end-of-print write on a char device", true, -1, credit, 52},
+	    {"the end-of-print write on a char device", true, -1, credit, run_exit_status},
 	    {"a piece of a long message on a char device", true, -1, long_message, -1},
 	    {"a write that takes nothing", true, 0, long_message, -1},
 	    {"the write of a full buffer when redirected", false, -1, long_message, -1},
-	    {"the write at close when redirected", false, -1, credit, 52},
+	    {"the write at close when redirected", false, -1, credit, run_exit_status},
 	};
 	for (const auto &c : cases) {
 		open_as(c.char_device);

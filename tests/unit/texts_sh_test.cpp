@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,13 +78,14 @@ TEST(TextsInTheShell, ATextItCantReadAsCxxDoesFailsTheReading)
 		const char *from;
 		const char *to;
 	} cases[] = {
-	    {"a tab's escape", "ZUBO", "ZU\\tBO"},
-	    {"an octal escape", "ZUBO", "ZU\\101BO"},
-	    {"a quote's escape", "ZUBO", "ZU\\\"BO"},
+	    {"a tab's escape", "sign_off[] = \"", "sign_off[] = \"\\t"},
+	    {"an octal escape", "sign_off[] = \"", "sign_off[] = \"\\101"},
+	    {"a quote's escape", "sign_off[] = \"", "sign_off[] = \"\\\""},
 	    {"a text renamed", "char credit[]", "char the_credit[]"},
 	    {"a number renamed", "int pause_ms", "int pause"},
 	};
-	const std::string copy = testing::TempDir() + "texts_sh_test_texts.h";
+	const std::string copy =
+	    testing::TempDir() + "texts_sh_test_" + std::to_string(getpid()) + ".h";
 	for (const auto &c : cases) {
 		std::string edited = texts_h;
 		const std::size_t at = edited.find(c.from);
