@@ -1,19 +1,16 @@
-// The floor for a run's CPU time: 100 pauses of 200 ms and the same writes
-// as a run, with nothing else: on a character device each piece is written
-// at once, 104 writes; elsewhere the whole text in one write at the end. The
-// texts are spelled out again here, not taken from the tests' C++ strings,
-// so that the floor loads nothing but the C library, as mocktest does.
+// The floor for a run's CPU time: the run's pauses and the same writes as a
+// run, with nothing else, and the run's status at the end: on a character
+// device each piece is written at once, 104 writes; elsewhere the whole text
+// in one write at the end. The texts are the tests' (tests/support/texts.h),
+// whose C strings load nothing but the C library, as mocktest does.
+#include "texts.h"
+
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr const char *pieces[] = {
-    "\nTesting complete.\n\n\nConclusion: If you can read this, you have a monitor plugged in.\n",
-    "\n\aYou have been the subject of a useless utility by: ZUBO.\n",
-    "Coded in 5 min at Pylonfest '01, for Pylonfest '01.\n"};
 
 char held[512];
 std::size_t held_size = 0;
@@ -37,15 +34,15 @@ int main()
 {
 	struct stat st = {};
 	at_once = fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode);
-	print("Running tests...");
-	for (int i = 0; i < 100; ++i) {
-		timespec pause{0, 200000000};
+	print(banner);
+	for (int i = 0; i < dot_count; ++i) {
+		timespec pause{pause_ms / 1000, pause_ms % 1000 * 1000000L};
 		nanosleep(&pause, nullptr);
 		print(".");
 	}
-	for (const char *piece : pieces)
+	for (const char *piece : {verdict, sign_off, credit})
 		print(piece);
 	if (held_size > 0 && write(STDOUT_FILENO, held, held_size) < 0)
 		return 1;
-	return 0;
+	return run_exit_status;
 }

@@ -21,22 +21,30 @@ other=${2:-}
 out=build/bench
 rm -rf "$out"
 mkdir -p "$out"
+# What a run prints and how it ends, for the shell loop too.
+# shellcheck source=../tests/support/texts.sh
+. tests/support/texts.sh
+read_texts tests/support/texts.h
+export run_banner run_verdict run_sign_off run_credit dot_count pause_ms run_exit_status
+# The floor for memory: one sleep as long as a run.
+sleep_run="sleep $((dot_count * pause_ms / 1000))"
 
 # A release build of its own, whatever the other build folders hold.
 cmake --preset release -B "$out/release" >/dev/null
 cmake --build "$out/release" >/dev/null
 mocktest=$out/release/mocktest
 for tool in measure pause_loop; do
-	c++ -std=c++17 -O2 -Wall -Wextra -Wl,--as-needed -o "$out/$tool" "bench/$tool.cpp" -lutil
+	c++ -std=c++17 -O2 -Wall -Wextra -Wl,--as-needed -I tests/support -o "$out/$tool" \
+		"bench/$tool.cpp" -lutil
 done
 
 # Where each subject writes: a file, a pseudo-terminal (whose screen goes to a
 # file) or the file named.
-names=("mocktest > file" "mocktest > /dev/null" "mocktest on a pty" "sleep 20"
+names=("mocktest > file" "mocktest > /dev/null" "mocktest on a pty" "$sleep_run"
 	"pause loop > file" "pause loop > /dev/null" "pause loop on a pty" "shell loop > file")
 outputs=(file /dev/null terminal /dev/null file /dev/null terminal file)
 loop=$out/pause_loop
-commands=("$mocktest" "$mocktest" "$mocktest" "sleep 20" "$loop" "$loop" "$loop"
+commands=("$mocktest" "$mocktest" "$mocktest" "$sleep_run" "$loop" "$loop" "$loop"
 	"sh bench/shell_loop.sh")
 if [ -n "$other" ]; then
 	names+=("$(basename "$other") > file")
@@ -91,17 +99,23 @@ for ((s = 0; s < ${#names[@]}; s++)); do
 done
 wait
 
-# 313 bytes, and on a terminal 321: its line discipline writes each of the 8
-# line feeds as CR LF.
+# The run's text, and on a terminal with CR LF line ends: its line
+# discipline writes each line feed so; and, but for sleep 20, the run's
+# status.
+whole_run >"$out/expected.file"
+whole_run crlf >"$out/expected.terminal"
 for ((s = 0; s < ${#names[@]}; s++)); do
-	case ${outputs[s]} in
-	file) expected=313 ;;
-	terminal) expected=321 ;;
-	*) continue ;;
-	esac
 	for ((r = 0; r < runs; r++)); do
-		size=$(wc -c <"$out/output.$s.$r")
-		[ "$size" -eq "$expected" ] || echo "warning: ${names[s]} wrote $size bytes, not $expected"
+		case ${outputs[s]} in
+		file | terminal)
+			cmp -s "$out/expected.${outputs[s]}" "$out/output.$s.$r" ||
+				echo "warning: ${names[s]} wrote $(wc -c <"$out/output.$s.$r") bytes, not the run's" \
+					"$(wc -c <"$out/expected.${outputs[s]}") of tests/support/texts.h"
+			;;
+		esac
+		code=$(awk '{ print $4 }' "$out/result.$s.$r")
+		[ "${names[s]}" = "$sleep_run" ] || [ "$code" = "$run_exit_status" ] ||
+			echo "warning: ${names[s]} ended with $code, not $run_exit_status"
 	done
 done
 
@@ -118,10 +132,10 @@ echo
 # (for sleep 20, /dev/null), and the memory's to sleep 20. Lined up by hand:
 # printf counts the bytes of ÷ and −, not the characters.
 printf '%s%s\n' "| run                    |    wall s | ÷ pause loop |   CPU ms |  − pause loop |" \
-	" instructions | peak KiB | ÷ sleep 20 |" \
+	" instructions | peak KiB | $(printf '%-10s' "÷ $sleep_run") |" \
 	"|------------------------|----------:|-------------:|---------:|--------------:|" \
 	"-------------:|---------:|-----------:|"
-sleep_rss=$(median 3 "$(subject "sleep 20")")
+sleep_rss=$(median 3 "$(subject "$sleep_run")")
 for ((s = 0; s < ${#names[@]}; s++)); do
 	wall=$(median 1 "$s")
 	cpu=$(median 2 "$s")

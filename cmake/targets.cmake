@@ -18,7 +18,8 @@
 # The suite, the release, tools/setup.sh and CI all read this table through
 # mocktest_target() below; run as a script (cmake -P), it prints it on
 # standard output, a line for each system, with what follows from each line
-# (see the end of this file), and fails on a line that is not a system.
+# (see the end of this file), the columns the shell names, and fails on a
+# line that is not a system.
 set(mocktest_targets
 	# name          system  bits triple                 runner        debian static
 	"x86_64         linux   64   x86_64-linux-gnu       -             amd64  static-pie"
@@ -130,9 +131,9 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
 	# For the shell, on standard output (message() writes on standard error):
-	# a line for each system, its columns a space apart, "-" for none (a
-	# reader ends its names with one for the columns it doesn't read, as
-	# columns may be added at the end):
+	# a line for each system, its columns a space apart, "-" for none; the
+	# columns named after the script, in that order
+	# (cmake -P cmake/targets.cmake name triple), or all of these:
 	#   name system bits triple runner debian static, the table's columns;
 	#   builds, its builds' folders (mocktest_target() above), a comma
 	#     between them;
@@ -151,11 +152,32 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
 		endif()
 		set(mocktest_package_version ${CMAKE_MATCH_1})
 	endif()
+	set(columns name system bits triple runner debian static builds shipped release)
+	# The arguments after the script's name, which follows -P.
+	set(asked "")
+	set(after_p -1)
+	math(EXPR last "${CMAKE_ARGC} - 1")
+	foreach(i RANGE ${last})
+		if(after_p GREATER_EQUAL 1 AND NOT CMAKE_ARGV${i} STREQUAL "--")
+			list(APPEND asked "${CMAKE_ARGV${i}}")
+		elseif(after_p GREATER_EQUAL 0 OR CMAKE_ARGV${i} STREQUAL "-P")
+			math(EXPR after_p "${after_p} + 1")
+		endif()
+	endforeach()
+	foreach(column IN LISTS asked)
+		list(FIND columns "${column}" known)
+		if(known LESS 0)
+			message(FATAL_ERROR "cmake/targets.cmake has no column ${column}: it has ${columns}")
+		endif()
+	endforeach()
+	if(asked)
+		set(columns ${asked})
+	endif()
 	set(lines "")
 	foreach(entry IN LISTS mocktest_targets)
 		mocktest_target("${entry}" t)
 		set(line "")
-		foreach(fact name system bits triple runner debian static builds shipped release)
+		foreach(fact IN LISTS columns)
 			list(JOIN t_${fact} "," value)
 			if(value STREQUAL "")
 				set(value "-")

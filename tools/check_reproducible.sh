@@ -137,7 +137,7 @@ fi
 
 # What the release holds: the source tarball, SHA256SUMS, each target's
 # static tarball, zip or package and its .buildinfo, and the signatures.
-targets=$(cmake -P "$source/cmake/targets.cmake") || exit 1
+targets=$(cmake -P "$source/cmake/targets.cmake" release) || exit 1
 want=$(
 	echo "$tarball"
 	echo "$tarball.asc"
@@ -145,10 +145,10 @@ want=$(
 	echo SHA256SUMS.asc
 	echo BUILDINFO
 	echo mocktest-signing-key.gpg
-	echo "$targets" | awk '{ print $10 }' | tr , '\n'
+	echo "$targets" | tr , '\n'
 	# An RPM of each Linux target; where doc/home gives a download address,
 	# the PKGBUILD and the winget and Scoop manifests, which name it.
-	for name in $(echo "$targets" | awk '$2 == "linux" { print $1 }'); do
+	for name in $(cmake -P "$source/cmake/targets.cmake" name system | awk '$2 == "linux" { print $1 }'); do
 		echo "mocktest-$version-1.$(sh "$top/tools/package_rpm.sh" --arch "$name").rpm"
 	done
 	if [ -n "$(sed -n 's/^download=//p' "$source/doc/home")" ]; then
@@ -204,8 +204,8 @@ judge() {
 		echo $code >"$log.status"
 	) &
 }
-echo "$targets" | {
-	while read -r name system _ triple runner debian static _; do
+cmake -P "$source/cmake/targets.cmake" name system triple runner debian static | {
+	while read -r name system triple runner debian static; do
 		if [ "$system" = windows ]; then
 			judge "mocktest-$version-$name.zip" check_windows_zip \
 				"$published/mocktest-$version-$name.zip" "$version" "$name" "$triple" "$source"

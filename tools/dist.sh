@@ -381,7 +381,7 @@ local_state=hidden
 
 # The table of systems; a table that CMake can't read stops the release
 # here.
-targets=$(cmake -P cmake/targets.cmake)
+cmake -P cmake/targets.cmake >/dev/null
 
 # What the builds used, in BUILDINFO: the commits, the date, the
 # environment, and the Debian packages of each compiler, its linker, its C
@@ -420,7 +420,7 @@ compiler_packages() {
 	packages_of "$(command -v cmake)" "$(command -v ninja)" "$(command -v tar)" \
 		"$(command -v gzip)" "$(command -v zip)" "$(command -v dpkg-buildpackage)" \
 		"$(command -v dh)" | sed 's/^/ /'
-	echo "$targets" | while read -r name system _ triple _; do
+	cmake -P cmake/targets.cmake name system triple | while read -r name system triple; do
 		echo "$name: $("$triple-g++" --version | head -n 1)"
 		compiler_packages "$triple" "$system" | sed 's/^/ /'
 	done
@@ -476,7 +476,7 @@ static_notice() {
 # Of each Windows line of the table, its program in a zip; of each Linux
 # line, its static program in a tarball; each built in the folder of the
 # build that the table says the release ships.
-echo "$targets" | while read -r name system _ triple _ _ _ _ shipped _; do
+cmake -P cmake/targets.cmake name system triple shipped | while read -r name system triple shipped; do
 	b=$build/$shipped
 	if [ "$system" = windows ]; then
 		isolated cmake -S "$src" --preset cross -DMOCKTEST_TARGET="$triple" -B "$b" >/dev/null
@@ -518,7 +518,7 @@ if [ -d "$build/debian" ]; then
 		{ cat "$build/source.log"; exit 1; }
 	dpkg-source -x "$build/source/mocktest_$debian_version.dsc" "$build/binary/mocktest" \
 		>"$build/source.log" 2>&1 || { cat "$build/source.log"; exit 1; }
-	echo "$targets" | while read -r _ _ _ _ _ debian _; do
+	cmake -P cmake/targets.cmake debian | while read -r debian; do
 		[ "$debian" = - ] && continue
 		cross=
 		[ "$debian" = "$(dpkg --print-architecture)" ] || cross="-a $debian"

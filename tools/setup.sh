@@ -217,14 +217,14 @@ fi
 # The table of targets is read by CMake; a table that CMake can't read
 # stops this here.
 install cmake || report
-targets=$(cmake -P cmake/targets.cmake)
+targets=$(cmake -P cmake/targets.cmake system triple debian)
 # 32-bit Wine comes from the i386 architecture.
 architectures=(i386)
 # Each other Debian architecture's cross toolchain and C library, as
 # dpkg-buildpackage needs them to cross-build its package.
 cross=()
 host=$(dpkg --print-architecture)
-while read -r _ system _ triple _ debian _; do
+while read -r system triple debian; do
 	# Debian's compilers: mingw-w64's are named by the processor.
 	case $system in
 	windows)

@@ -10,12 +10,12 @@
 # so that TIME64_REFUSED's seccomp filter reaches the reading. A seccomp
 # filter can't reach a program under qemu: where this kernel doesn't run
 # TRIPLE's programs, there is nothing to try (the pause past 2^31 s is
-# unit/check_late_clock_32bit.sh's). PRINT_RUN prints the run's text. An
-# empty BUILD: no cross compiler.
-# Usage: check_late_clock_run_32bit.sh BUILD TRIPLE TIME64_REFUSED PRINT_RUN
+# unit/check_late_clock_32bit.sh's). An empty BUILD: no cross
+# compiler.
+# Usage: check_late_clock_run_32bit.sh BUILD TRIPLE TIME64_REFUSED
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
-build=$1 triple=$2 time64_refused=$3 print_run=$4
+build=$1 triple=$2 time64_refused=$3
 [ -n "$build" ] || skip "no $triple-g++"
 need unshare util-linux
 unshare --time --fork true 2>/dev/null ||
@@ -25,7 +25,7 @@ for variant in "" _fallback; do
 done
 "$build/late_clock_check" 2>/dev/null ||
 	skip "this kernel doesn't run $triple programs, and a seccomp filter can't reach one under qemu"
-"$print_run" >"$tmp/expected" || true
+whole_run >"$tmp/expected"
 whole=$((dot_count * pause_ms))
 # The clock at 2^31 s less 4 at the start: it wraps four seconds in.
 offset=$((2147483648 - 4 - $("$time64_refused")))
@@ -46,8 +46,8 @@ for variant in native fallback; do
 	echo "$variant: status $code after $ms ms"
 	[ "$code" -ne 77 ] || skip "no seccomp filter here"
 	[ "$code" -ne 124 ] || fail "$variant: the run never ended"
-	[ "$code" -eq 52 ] || fail "$variant: exit status $code, not 52"
-	cmp -s "$tmp/expected" "$tmp/out_$variant" || fail "$variant: the text is not the run's"
+	[ "$code" -eq "$run_exit_status" ] || fail "$variant: exit status $code, not $run_exit_status"
+	same "$tmp/expected" "$tmp/out_$variant" "$variant: the text is not the run's" "$texts" || status=1
 	# At least its pauses; one that the wrap blurs may be longer, but not by
 	# more than a pause, and a busy machine adds far less than 10 s.
 	[ "$ms" -ge "$whole" ] || fail "$variant: a run of $ms ms, shorter than $whole ms"

@@ -60,7 +60,7 @@ TEST_P(Unwritable, TheRunStillTakesItsTimeAndEndsWith52)
 	run r = start({mocktest()}, variant());
 	finish(r);
 
-	EXPECT_EQ(exit_code(r), 52) << "negative: ended by that signal";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "negative: ended by that signal";
 	EXPECT_GE(r.ended, whole_run_at_least);
 }
 
@@ -92,7 +92,7 @@ TEST_P(FileSizeLimit, CutsTheTextShortAndTheRunEndsWith52)
 	});
 	finish(r);
 
-	EXPECT_EQ(exit_code(r), 52) << "negative: ended by that signal";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "negative: ended by that signal";
 	EXPECT_EQ(r.output(), whole_run().substr(0, limit));
 	EXPECT_GE(r.ended.count(), whole_run_at_least.count()) << "ms";
 }
@@ -126,7 +126,7 @@ TEST_P(FullNonBlockingPipe, NothingIsLostAndTheWaitIsNoSpin)
 
 	if (exit_code(r) == 77)
 		GTEST_SKIP() << "no seccomp filter here";
-	EXPECT_EQ(exit_code(r), 52);
+	EXPECT_EQ(exit_code(r), run_exit_status);
 	const std::string out = r.output();
 	const auto text = out.find_first_not_of('#');
 	ASSERT_NE(text, std::string::npos) << "nothing but the filler";
@@ -182,7 +182,7 @@ TEST_P(Mocktest, OnANonBlockingTerminalHeldByCtrlSNothingIsLost)
 	});
 
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
-	EXPECT_EQ(exit_code(r), 52);
+	EXPECT_EQ(exit_code(r), run_exit_status);
 	EXPECT_LT(shown_while_held, whole_run("\r\n").size()) << "the end should have been held";
 	EXPECT_GE(r.ended.count(), keys[3].at.count())
 	    << "ms: the run can only end once its text is shown";
@@ -217,7 +217,7 @@ TEST_P(Refused, TheRunIsWholeAndWaitsAsLongAsItCan)
 	if (exit_code(r) == 77)
 		GTEST_SKIP() << "no seccomp filter here";
 	EXPECT_EQ(r.output(), whole_run());
-	EXPECT_EQ(exit_code(r), 52);
+	EXPECT_EQ(exit_code(r), run_exit_status);
 	if (c.lasts) {
 		EXPECT_GE(r.ended.count(), whole_run_at_least.count()) << "ms";
 	}
@@ -270,7 +270,7 @@ TEST_P(StopAndContinue, StopsTheRunAndChangesNothingElse)
 
 	ASSERT_GE(seen_stopped.count(), 0) << "the run was not stopped";
 	EXPECT_EQ(r.output(), whole_run());
-	EXPECT_EQ(exit_code(r), 52);
+	EXPECT_EQ(exit_code(r), run_exit_status);
 	// It was stopped by the time the stop was seen and went on only once
 	// continued, however late a loaded machine let either be seen; stopped
 	// mid-pause, the rest of that pause passes while it is stopped.
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(, StopAndContinue,
 
 TEST_P(Mocktest, AnInterruptOnATerminalLeavesWhatWasShown)
 {
-	const std::string three_dots = banner + "...";
+	const std::string three_dots = std::string(banner) + "...";
 	bool interrupted = false;
 	run r = start({mocktest()}, output_to::terminal);
 	finish(r, [&](run &running) {

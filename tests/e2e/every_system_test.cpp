@@ -173,7 +173,7 @@ TEST_P(WithArguments, TheRunIsTheSame)
 	    run_to(output_to::file, {"--help", "-h", "/?", "--version", "-", "--", "", "two words",
 	                             "%s%n%d", "\x07", "/nonexistent/file", "-o", "/tmp/x"});
 	EXPECT_EQ(r.output(), redirected());
-	EXPECT_EQ(exit_code(r), 52);
+	EXPECT_EQ(exit_code(r), run_exit_status);
 }
 INSTANTIATE_TEST_SUITE_P(, WithArguments, testing::ValuesIn(with(run_case::with_arguments)),
                          name_of);
@@ -182,7 +182,7 @@ using WithStdoutClosed = Run;
 TEST_P(WithStdoutClosed, TheRunStillTakesItsTimeAndEndsWith52)
 {
 	const run r = run_to(output_to::closed);
-	EXPECT_EQ(exit_code(r), 52) << "negative: ended by that signal";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "negative: ended by that signal";
 	EXPECT_GE(r.ended, whole_run_at_least);
 }
 INSTANTIATE_TEST_SUITE_P(, WithStdoutClosed, testing::ValuesIn(with(run_case::stdout_closed)),
@@ -194,7 +194,7 @@ using WithNoStdoutHandle = Run;
 TEST_P(WithNoStdoutHandle, TheRunStillTakesItsTimeAndEndsWith52)
 {
 	const run r = launched("no-stdout");
-	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "from 100: the launcher failed";
 	EXPECT_GE(r.ended, whole_run_at_least);
 }
 INSTANTIATE_TEST_SUITE_P(, WithNoStdoutHandle, testing::ValuesIn(with(run_case::no_stdout_handle)),
@@ -210,7 +210,7 @@ TEST_P(IntoAFullNoWaitPipe, ThroughItsWriteOnlyServerEndNothingIsLost)
 {
 	const run r = launched("outbound-server");
 	EXPECT_EQ(r.output(), redirected());
-	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "from 100: the launcher failed";
 }
 INSTANTIATE_TEST_SUITE_P(, IntoAFullNoWaitPipe,
                          testing::ValuesIn(with(run_case::write_only_no_wait_pipe)), name_of);
@@ -220,7 +220,7 @@ TEST_P(IntoAFullNoWaitPipeOpenedToWrite, ThroughItsWriteOnlyClientEndNothingIsLo
 {
 	const run r = launched("write-only-client");
 	EXPECT_EQ(r.output(), redirected());
-	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "from 100: the launcher failed";
 }
 INSTANTIATE_TEST_SUITE_P(, IntoAFullNoWaitPipeOpenedToWrite,
                          testing::ValuesIn(with(run_case::no_wait_client_opened_to_write)),
@@ -233,7 +233,7 @@ TEST_P(IntoAPipeWhoseReaderComesLate, NothingIsLost)
 {
 	const run r = launched("late-reader");
 	EXPECT_EQ(r.output(), redirected());
-	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "from 100: the launcher failed";
 }
 INSTANTIATE_TEST_SUITE_P(, IntoAPipeWhoseReaderComesLate,
                          testing::ValuesIn(with(run_case::late_pipe_reader)), name_of);
@@ -266,7 +266,7 @@ TEST_P(IntoAnOverlappedFile, NothingIsLostAndWhatWasThereStays)
 	const auto &[p, file] = GetParam();
 	const run r = launched_in(file.mode, p);
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
-	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "from 100: the launcher failed";
 }
 INSTANTIATE_TEST_SUITE_P(, IntoAnOverlappedFile,
                          testing::Combine(testing::ValuesIn(with(run_case::overlapped_file)),
@@ -314,7 +314,7 @@ TEST_P(Interrupted, TheRunEndsAtOnceAndWritesNothing)
 	});
 
 	ASSERT_GE(first.count(), 0) << "the program was never seen mapped";
-	EXPECT_NE(exit_code(r), 52) << "the run went on to its end";
+	EXPECT_NE(exit_code(r), run_exit_status) << "the run went on to its end";
 	EXPECT_EQ(r.output(), "") << "an interrupted run writes nothing";
 	EXPECT_LT((r.ended - first).count(), 3000) << "ms from the first Ctrl+C to the end";
 }
@@ -342,7 +342,7 @@ TEST_P(OnATerminal, EachPrintIsSeenAsItIsMade)
 {
 	const program &p = GetParam();
 	const run r = run_to(output_to::terminal);
-	EXPECT_EQ(exit_code(r), 52);
+	EXPECT_EQ(exit_code(r), run_exit_status);
 	std::vector<chunk> shown;
 	std::string expected;
 	if (windows(p)) {
@@ -405,7 +405,7 @@ TEST_P(AppendedPast2GiB, EverythingIsWrittenInOneGoAtExit)
 	close(fd);
 	unlink(name);
 
-	EXPECT_EQ(exit_code(r), 52);
+	EXPECT_EQ(exit_code(r), run_exit_status);
 	ASSERT_EQ(n, static_cast<ssize_t>(tail.size()));
 	EXPECT_EQ(tail, whole_run()) << "the whole text, at the old end";
 	ASSERT_EQ(growth.size(), 1U) << "the file must not grow until the end";

@@ -204,7 +204,7 @@ traced_run run_traced(const std::string &program, output_to to)
 	std::remove(trace.c_str());
 	std::remove(errors.c_str());
 	rmdir(folder);
-	t.untraceable = exit_code(t.r) != 52 && t.calls.empty() &&
+	t.untraceable = exit_code(t.r) != run_exit_status && t.calls.empty() &&
 	                t.complaints.find("ptrace") != std::string::npos;
 	return t;
 }
@@ -228,9 +228,9 @@ TEST_P(OnATerminalUnderStrace, EachDotIsOnePauseThenOneWriteAndTheRestFollowsAtO
 	const std::vector<call> &calls = t.calls;
 	const std::string &complaints = t.complaints;
 
-	EXPECT_EQ(exit_code(r), 52) << complaints;
+	EXPECT_EQ(exit_code(r), run_exit_status) << complaints;
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
-	EXPECT_EQ(t.end, "+++ exited with 52 +++");
+	EXPECT_EQ(t.end, "+++ exited with " + std::to_string(run_exit_status) + " +++");
 	ASSERT_FALSE(calls.empty()) << complaints;
 
 	std::size_t next = 0;
@@ -305,9 +305,9 @@ TEST_P(IntoAFileUnderStrace, ThePausesThenOneWriteOfAllTheText)
 	if (t.untraceable)
 		GTEST_SKIP() << "strace may not trace here: " << t.complaints;
 
-	EXPECT_EQ(exit_code(t.r), 52) << t.complaints;
+	EXPECT_EQ(exit_code(t.r), run_exit_status) << t.complaints;
 	EXPECT_EQ(t.r.output(), whole_run());
-	EXPECT_EQ(t.end, "+++ exited with 52 +++");
+	EXPECT_EQ(t.end, "+++ exited with " + std::to_string(run_exit_status) + " +++");
 	std::vector<std::string> writes;
 	std::size_t waits = 0;
 	std::string after_the_write;

@@ -164,16 +164,17 @@ sh "$(dirname "$0")/check_linux_program.sh" "$root/usr/bin" dynamic "$triple" ||
 # newest release; the release notes and the licence as the source has them.
 if [ -z "$given" ]; then
 	configured=$(echo "$one"/mocktest/obj-*/mocktest.1)
-	gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | cmp - "$configured" ||
-		fail "the man page is not $configured"
+	gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" >"$tmp/mocktest.1"
+	same "$configured" "$tmp/mocktest.1" "the man page is not $configured" || status=1
 fi
 th=$(gzip -dc "$root/usr/share/man/man1/mocktest.1.gz" | sed -n '/^\.TH /p')
 [ "$th" = ".TH MOCKTEST 1 $day \"mocktest $version\" \"User Commands\"" ] ||
 	fail "man page title: $th"
-gzip -dc "$root/usr/share/doc/mocktest/changelog.gz" | cmp - "$changelog" ||
-	fail "changelog.gz is not doc/changelog"
-gzip -dc "$root/usr/share/doc/mocktest/changelog.Debian.gz" | cmp - "$source/debian/changelog" ||
-	fail "changelog.Debian.gz is not debian/changelog"
+gzip -dc "$root/usr/share/doc/mocktest/changelog.gz" >"$tmp/changelog"
+same "$changelog" "$tmp/changelog" "changelog.gz is not doc/changelog" || status=1
+gzip -dc "$root/usr/share/doc/mocktest/changelog.Debian.gz" >"$tmp/changelog.Debian"
+same "$source/debian/changelog" "$tmp/changelog.Debian" "changelog.Debian.gz is not debian/changelog" ||
+	status=1
 copyright=$root/usr/share/doc/mocktest/copyright
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
 	fail "copyright is not machine-readable"
@@ -182,8 +183,8 @@ grep -qx "$(sed -n '1s/^Copyright (c) /Copyright: /p' "$source/LICENSE")" "$copy
 # The paragraph "License: ISC", unfolded, is LICENSE's permission notice.
 sed '1,2d' "$source/LICENSE" >"$tmp/notice"
 awk 'on && /^[^ ]/ { on = 0 } on { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }
-	/^License: ISC$/ && after_blank { on = 1 } { after_blank = $0 == "" }' "$copyright" |
-	cmp - "$tmp/notice" || fail "copyright's ISC text is not LICENSE's"
+	/^License: ISC$/ && after_blank { on = 1 } { after_blank = $0 == "" }' "$copyright" >"$tmp/isc"
+same "$tmp/notice" "$tmp/isc" "copyright's ISC text is not LICENSE's" "$source/LICENSE" || status=1
 
 # lintian, beside the packaged program's run to its end into a file.
 run=""
@@ -197,9 +198,10 @@ lintian --pedantic --display-info --fail-on error,warning "$judged" >"$tmp/linti
 lintian=$!
 code=0
 $run "$program" >"$tmp/output" || code=$?
-[ $code -eq 52 ] || fail "the packaged program ended with $code, not 52"
+[ $code -eq "$run_exit_status" ] || fail "the packaged program ended with $code, not $run_exit_status"
 whole_run >"$tmp/expected"
-cmp "$tmp/output" "$tmp/expected" || fail "the packaged program's output is not the run's"
+same "$tmp/expected" "$tmp/output" "the packaged program's output is not the run's" "$texts" ||
+	status=1
 code=0
 wait $lintian || code=$?
 cat "$tmp/lintian.log"

@@ -30,7 +30,8 @@ expect_tree "$tmp/root/opt/mocktest" $files
 
 [ -x "$tmp/root/opt/mocktest/bin/mocktest" ] || fail "bin/mocktest is not executable"
 cmp "$build/mocktest" "$tmp/prefix/bin/mocktest" || status=1
-cmp "$build/mocktest.1" "$tmp/prefix/share/man/man1/mocktest.1" || status=1
-cmp "$source/LICENSE" "$tmp/prefix/share/doc/mocktest/LICENSE" || status=1
-cmp "$source/doc/changelog" "$tmp/prefix/share/doc/mocktest/changelog" || status=1
+same "$build/mocktest.1" "$tmp/prefix/share/man/man1/mocktest.1" "the man page installed" || status=1
+same "$source/LICENSE" "$tmp/prefix/share/doc/mocktest/LICENSE" "the licence installed" || status=1
+same "$source/doc/changelog" "$tmp/prefix/share/doc/mocktest/changelog" "the changelog installed" ||
+	status=1
 exit $status

@@ -11,8 +11,8 @@
 source=$1 doc=$2
 # From the source tarball, the table calls for no package.
 need_packaging "$source"
-targets=$(cmake -P "$source/cmake/targets.cmake") || { echo "cmake/targets.cmake fails"; exit 1; }
-table=$(echo "$targets" | awk '{ print $10 }' | tr , '\n' | LC_ALL=C sort)
+targets=$(cmake -P "$source/cmake/targets.cmake" release) || { echo "cmake/targets.cmake fails"; exit 1; }
+table=$(echo "$targets" | tr , '\n' | LC_ALL=C sort)
 
 # The list, an item a line.
 items=$(awk '/It makes:$/ { on = 1; next }

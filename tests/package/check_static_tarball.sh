@@ -8,7 +8,7 @@
 # and the source of mocktest beside it, to link it with another), owned by
 # root, dated by the newest entry of the release notes. The program is for
 # TRIPLE, loads nothing and is hardened (check_linux_program.sh, KIND), is
-# stripped, and runs to its end with the whole text and the status 52:
+# stripped, and runs to its end with the whole text and the run's exit status:
 # natively where RUNNER is -, else under the qemu program RUNNER.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
@@ -38,7 +38,7 @@ got=$(TZ=UTC tar -tvzf "$tarball" | awk '{ print $1, $2, $4, $5, $6 }')
 
 tar -x -C "$tmp" -f "$tarball"
 unpacked=$tmp/$folder
-cmp "$unpacked/LICENSE.txt" "$source/LICENSE" || fail "LICENSE.txt is not the licence"
+same "$source/LICENSE" "$unpacked/LICENSE.txt" "LICENSE.txt is not the licence" || status=1
 lgpl=$unpacked/LGPL-2.1.txt
 grep -q '^ *GNU LESSER GENERAL PUBLIC LICENSE$' "$lgpl" && grep -q '^ *Version 2\.1, February 1999$' "$lgpl" &&
 	grep -q 'END OF TERMS AND CONDITIONS' "$lgpl" || fail "LGPL-2.1.txt is not the whole LGPL 2.1"
@@ -75,7 +75,7 @@ if [ "$runner" != - ]; then
 fi
 code=0
 $run "$unpacked/mocktest" >"$tmp/output" || code=$?
-[ $code -eq 52 ] || fail "the program ended with $code, not 52"
+[ $code -eq "$run_exit_status" ] || fail "the program ended with $code, not $run_exit_status"
 whole_run >"$tmp/expected"
-cmp "$tmp/output" "$tmp/expected" || fail "the program's output is not the whole text"
+same "$tmp/expected" "$tmp/output" "the program's output is not the whole text" "$texts" || status=1
 exit $status

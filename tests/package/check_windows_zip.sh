@@ -51,8 +51,9 @@ mkdir "$tmp/x"
 (cd "$tmp/x" && cmake -E tar xf "$zip")
 head -n 1 "$tmp/x/$folder/README.txt" | grep -q "^mocktest $version for Windows" ||
 	{ echo "read-me title"; status=1; }
-tr -d '\r' <"$tmp/x/$folder/LICENSE.txt" | cmp -s - "$source/LICENSE" ||
-	{ echo "LICENSE.txt is not the licence"; status=1; }
+tr -d '\r' <"$tmp/x/$folder/LICENSE.txt" >"$tmp/LICENSE"
+same "$source/LICENSE" "$tmp/LICENSE" "LICENSE.txt, its CR LF line ends as LF, is not the licence" ||
+	status=1
 notices=$tmp/x/$folder/mingw-w64.txt
 grep -q 'mingw-w64' "$notices" && grep -q 'ZPL' "$notices" ||
 	fail "mingw-w64.txt does not hold mingw-w64's notices and the Zope Public License"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -76,7 +77,7 @@ TEST(Docs, TheReadmeShowsTheRunAsATerminalDoes)
 	ASSERT_NE(end, readme.end()) << "no \"$ echo $?\" after it";
 	EXPECT_EQ(std::vector<std::string>(start + 1, end), lines_on_a_terminal());
 	ASSERT_NE(end + 1, readme.end());
-	EXPECT_EQ(end[1], "52");
+	EXPECT_EQ(end[1], std::to_string(run_exit_status));
 }
 
 // The man page numbers the lines of its sample, so that man-db, which
@@ -98,8 +99,8 @@ void expect_numbered_run(const std::string &rendered)
 	}
 	std::vector<std::string> want = lines_on_a_terminal();
 	ASSERT_EQ(shown.size(), want.size()) << rendered;
-	EXPECT_EQ(shown[0],
-	          banner + " and " + std::to_string(dot_count) + " dots, on the same line");
+	EXPECT_EQ(shown[0], std::string(banner) + " and " + std::to_string(dot_count) +
+	                        " dots, on the same line");
 	EXPECT_EQ(want[0], banner + std::string(dot_count, '.'));
 	for (size_t i = 1; i < want.size(); ++i)
 		EXPECT_EQ(shown[i], want[i]) << "line " << i + 1;
@@ -143,12 +144,14 @@ TEST(Docs, TheWindowsReadmeCountsTheRunsCharactersAndBytes)
 // as pattern: words apart, each word one of the alternatives that "|"
 // divides, "#" the number (in digits, or in words up to twelve) and "@"
 // any unit of time; never followed by the word unless_next. The number
-// must be one of right, in ms where a unit of time follows it.
+// must be one of right, in ms where a unit of time follows it, or where
+// the pattern gives it no unit but its words imply unit_ms.
 struct stated_number {
 	const char *what;
 	const char *pattern;
 	std::vector<long long> right;
 	const char *unless_next = "";
+	long long unit_ms = 1;
 };
 
 std::vector<stated_number> numbers_about_the_run()
@@ -161,11 +164,17 @@ std::vector<stated_number> numbers_about_the_run()
 	const long long bytes_with_cr_lf = static_cast<long long>(whole_run("\r\n").size());
 	// As a shell reports a process that a signal ended.
 	const long long ended_by = 128;
-	const std::vector<long long> status{static_cast<long long>(credit.size())};
+	const std::vector<long long> status{run_exit_status};
 	return {
 	    {"the pause in ms", "every|Every # @", {pause_ms}},
 	    {"the pause in ms", "at least # ms|millisecond|milliseconds", {pause_ms}},
 	    {"the pause in ms", "# ms|milliseconds pause|pauses", {pause_ms}},
+	    {"the pause in ms", "pause|pauses of # @", {pause_ms}},
+	    {"a pause or the run's time, as sleep's seconds",
+	     "sleep #",
+	     {pause_ms, run_ms},
+	     "",
+	     1000},
 	    {"the run's time in ms", "# seconds|minutes in all", {run_ms}},
 	    {"the run's time in ms", "its # seconds|minutes", {run_ms}},
 	    {"the run's time in ms", "at least # s|second|seconds|minute|minutes", {run_ms}},
@@ -200,8 +209,9 @@ std::vector<std::string> split(const std::string &text, char at)
 	return parts;
 }
 
-// The value of a number in digits or in words; -1 for a word that is none.
-long long value_of(const std::string &word)
+// The value of a number in digits (a decimal fraction too) or in words;
+// -1 for a word that is none.
+double value_of(const std::string &word)
 {
 	static const std::vector<std::string> words{"zero", "one",    "two",   "three", "four",
 	                                            "five", "six",    "seven", "eight", "nine",
@@ -209,10 +219,13 @@ long long value_of(const std::string &word)
 	const auto in_words = std::find(words.begin(), words.end(), word);
 	if (in_words != words.end())
 		return in_words - words.begin();
+	const std::size_t point = word.find('.');
 	if (word.empty() || word.size() > 9 ||
-	    word.find_first_not_of("0123456789") != std::string::npos)
+	    word.find_first_not_of("0123456789.") != std::string::npos ||
+	    (point != std::string::npos && (point == 0 || point + 1 == word.size() ||
+	                                    word.find('.', point + 1) != std::string::npos)))
 		return -1;
-	return std::stoll(word);
+	return std::stod(word);
 }
 
 // A unit of time in ms; 0 for a word that is none.
@@ -235,8 +248,8 @@ long long stated_at(const std::vector<std::string> &words, std::size_t from, con
 	if (from + pattern.size() > words.size() ||
 	    (from + pattern.size() < words.size() && words[from + pattern.size()] == n.unless_next))
 		return -1;
-	long long number = -1;
-	long long unit = 1;
+	double number = -1;
+	long long unit = n.unit_ms;
 	for (std::size_t i = 0; i < pattern.size(); ++i) {
 		const std::string &word = words[from + i];
 		if (pattern[i] == "#") {
@@ -256,7 +269,7 @@ long long stated_at(const std::vector<std::string> &words, std::size_t from, con
 				unit = ms_in(word);
 		}
 	}
-	return number * unit;
+	return std::llround(number * unit);
 }
 
 enum class markup { markdown, roff, plain };
@@ -289,6 +302,15 @@ std::string prose_of(const std::string &text, markup kind)
 				erase_all(line, escape);
 			for (std::size_t at; (at = line.find("\\-")) != std::string::npos;)
 				line.erase(at, 1);
+			// A man page's section, as in "sleep (1)", is no number of the run.
+			for (std::size_t at = 0; (at = line.find('(', at)) != std::string::npos;) {
+				if (at + 2 < line.size() &&
+				    std::isdigit(static_cast<unsigned char>(line[at + 1])) &&
+				    line[at + 2] == ')')
+					line.erase(at, 3);
+				else
+					++at;
+			}
 		}
 		prose += line + " ";
 	}
@@ -325,13 +347,25 @@ std::vector<std::string> words_of(const std::string &text, markup kind)
 	return words;
 }
 
+// What of a document is judged: all of it, or of release notes in Debian's
+// changelog format the newest entry alone, as the older ones are history.
+enum class judged { whole, newest_entry };
+
 struct document {
 	const char *name;
 	const char *path; // in the source tree
 	markup kind;
 	bool states_the_pace = true;
 	bool states_signals = false;
+	judged part = judged::whole;
 };
+
+// The newest entry of a changelog: up to its first sign-off line.
+std::string newest_entry(const std::string &changelog)
+{
+	const std::size_t sign_off = changelog.find("\n -- ");
+	return changelog.substr(0, sign_off);
+}
 
 void PrintTo(const document &d, std::ostream *out)
 {
@@ -346,7 +380,10 @@ TEST_P(EachDocument, StatesOnlyTheRunsOwnNumbers)
 	const std::string path = std::string(SOURCE_DIR "/") + d.path;
 	if (access(path.c_str(), R_OK) != 0 && std::string(d.path).rfind("debian/", 0) == 0)
 		GTEST_SKIP() << "no " << d.path << " (the source tarball has no debian/)";
-	const std::vector<std::string> words = words_of(read_file(path), d.kind);
+	std::string text = read_file(path);
+	if (d.part == judged::newest_entry)
+		text = newest_entry(text);
+	const std::vector<std::string> words = words_of(text, d.kind);
 	ASSERT_FALSE(words.empty()) << "can't read " << path;
 	int paces = 0;
 	for (const stated_number &n : numbers_about_the_run()) {
@@ -365,7 +402,11 @@ TEST_P(EachDocument, StatesOnlyTheRunsOwnNumbers)
 			EXPECT_TRUE(std::find(n.right.begin(), n.right.end(), stated) !=
 			            n.right.end())
 			    << d.path << ": \"" << said << "\" states " << n.what << " as "
-			    << stated << ", which is " << right;
+			    << stated << ", which is " << right
+			    << (d.part == judged::newest_entry ? " (a change of the run goes in a "
+			                                         "new entry: the released ones are "
+			                                         "history)"
+			                                       : "");
 		}
 	}
 	if (d.states_the_pace) {
@@ -500,12 +541,17 @@ INSTANTIATE_TEST_SUITE_P(
                     document{"WindowsReadme", "doc/README.txt", markup::plain, true, true},
                     document{"StaticReadme", "doc/static-readme.txt.in", markup::plain},
                     document{"DebianControl", "debian/control", markup::plain},
-                    document{"ReleaseNotes", "doc/changelog", markup::plain},
+                    document{"ReleaseNotes", "doc/changelog", markup::plain, true, false,
+                             judged::newest_entry},
                     document{"Building", "doc/BUILDING.md", markup::markdown, false},
                     document{"Releasing", "doc/RELEASING.md", markup::markdown, false},
                     document{"DebianReadme", "debian/README.source", markup::plain},
                     document{"TestsReadme", "tests/README.md", markup::markdown},
-                    document{"BenchReadme", "bench/README.md", markup::markdown, false}),
+                    document{"BenchReadme", "bench/README.md", markup::markdown, false},
+                    document{"BenchRun", "bench/run.sh", markup::plain, false},
+                    document{"BenchPauseLoop", "bench/pause_loop.cpp", markup::plain, false},
+                    document{"BenchShellLoop", "bench/shell_loop.sh", markup::plain, false},
+                    document{"BenchMeasure", "bench/measure.cpp", markup::plain, false}),
     [](const testing::TestParamInfo<document> &info) { return std::string(info.param.name); });
 
 } // namespace

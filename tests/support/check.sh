@@ -29,16 +29,21 @@ trap 'rm -rf "$tmp"' EXIT
 # This folder: beside the layer of the check that sources this, unless the
 # check, from elsewhere, names it in support.
 support=${support:-$(dirname "$0")/../support}
-# shellcheck source=../support/texts.sh
+# shellcheck source=tests/support/texts.sh
 . "$support/texts.sh"
-read_pace "$support/texts.h"
-# whole_run: what a run of mocktest prints into a file, as texts.h has it.
-whole_run() {
-	printf '%s%s\n%s\n\n\n%s\n\n\a%s\n%s\n' "Running tests..." \
-		"$(printf "%${dot_count}s" '' | tr ' ' .)" \
-		"Testing complete." "Conclusion: If you can read this, you have a monitor plugged in." \
-		"You have been the subject of a useless utility by: ZUBO." \
-		"Coded in 5 min at Pylonfest '01, for Pylonfest '01."
+# The file that holds what a run prints, named where an output differs.
+texts=$(cd "$support" && pwd -P)/texts.h
+read_texts "$texts"
+# same EXPECTED GOT WHAT [ORIGIN]: where the file GOT is not the file
+# EXPECTED, says WHAT and where the expectation is written (ORIGIN, or
+# EXPECTED itself), shows how they differ and returns 1.
+same() {
+	cmp -s "$1" "$2" && return 0
+	echo "$3: not as ${4:-$1} has it; - what it has, + what came (as cat -A shows them: ^G the bell, ^M a carriage return, \$ a line's end):"
+	cat -A "$1" >"$tmp/same-expected"
+	cat -A "$2" >"$tmp/same-got"
+	diff -u --label "${4:-$1}" --label "$2" "$tmp/same-expected" "$tmp/same-got" || true
+	return 1
 }
 # copy_tree SOURCE DEST: SOURCE's files, as a checkout of it would have them
 # (no build folders), with the modes the umask gives.
@@ -57,28 +62,34 @@ copy_tree() {
 # given for a program of TRIPLE, so that it asks for every property that
 # applies: not fortification (doc/BUILDING.md, "Build flags"), nor, of the
 # control-flow protections that this version of it knows (x86's CET,
-# arm64's BTI and PAC), one of another processor or one that TRIPLE-g++
-# can't give a whole program (the C library's start files lack it, as
-# Debian's lack CET). Says which it leaves out, and why.
+# arm64's BTI and PAC), one that no control-flow flag of the build
+# (CMakeLists.txt) gives a whole program that TRIPLE-g++ links: one of
+# another processor, or one that the C library's start files lack, as
+# Debian's lack CET. Says which it leaves out, and why.
 hardening_options() {
 	options=--nofortify
 	# It ends its help with status 1.
 	hardening_known=$(hardening-check --help 2>&1 || true)
-	control_flow_option "$1" cfprotection -fcf-protection 'x86 feature: IBT, SHSTK'
-	control_flow_option "$1" branchprotection -mbranch-protection=standard 'AArch64 feature: BTI, PAC'
+	control_flow_flags=$(sed -n 's/^[[:space:]]*set(control_flow \([^)]*\))$/\1/p' \
+		"$support/../../CMakeLists.txt")
+	[ -n "$control_flow_flags" ] || {
+		echo "CMakeLists.txt names no control-flow flag in a \"set(control_flow FLAG)\""
+		exit 1
+	}
+	control_flow_option "$1" cfprotection 'x86 feature: IBT, SHSTK'
+	control_flow_option "$1" branchprotection 'AArch64 feature: BTI, PAC'
 }
-# control_flow_option TRIPLE NAME FLAG NOTE: adds --noNAME to options where
-# hardening-check knows it and an empty program that TRIPLE-g++ builds with
-# FLAG lacks the property NOTE.
+# control_flow_option TRIPLE NAME NOTE: adds --noNAME to options where
+# hardening-check knows it and no empty program that TRIPLE-g++ builds with
+# one of the build's control-flow flags has the property NOTE.
 control_flow_option() {
 	echo "$hardening_known" | grep -q -- "--no$2\b" || return 0
 	echo 'int main() {}' >"$tmp/empty.cpp"
-	if ! "$1-g++" "$3" -o "$tmp/empty" "$tmp/empty.cpp" 2>/dev/null; then
-		echo "not asked of hardening-check: $2, which $1 has not ($3)"
-	elif ! readelf -n "$tmp/empty" | grep -q "Properties: $4"; then
-		echo "not asked of hardening-check: $2, which $1-g++ $3 gives no program ($4)"
-	else
-		return 0
-	fi
+	for flag in $control_flow_flags; do
+		"$1-g++" "$flag" -o "$tmp/empty" "$tmp/empty.cpp" 2>/dev/null &&
+			readelf -n "$tmp/empty" | grep -q "Properties: $3" && return 0
+	done
+	echo "not asked of hardening-check: $2, which $1-g++ gives no program with" \
+		"$(echo $control_flow_flags | sed 's/ / or /g') ($3)"
 	options="$options --no$2"
 }

@@ -219,7 +219,7 @@ int exit_code(const run &r)
 void expect_written_in_one_go_at_exit(const run &r, const std::string &expected)
 {
 	EXPECT_EQ(r.output(), expected);
-	EXPECT_EQ(exit_code(r), 52);
+	EXPECT_EQ(exit_code(r), run_exit_status);
 	ASSERT_EQ(r.chunks.size(), 1U)
 	    << "nothing may arrive before the end, then all of it at once";
 	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
@@ -253,7 +253,7 @@ void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
 		read_of.insert(read_of.end(), shown[read].bytes.size(), read);
 	}
 	const std::string text = joined(shown);
-	const std::size_t first_dot = banner.size();
+	const std::size_t first_dot = sizeof banner - 1;
 	ASSERT_EQ(text.substr(0, first_dot + dots), banner + std::string(dots, '.'))
 	    << "the banner, then the dots";
 	ASSERT_GT(text.size(), first_dot + dots) << "nothing after the last dot";

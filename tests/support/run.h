@@ -67,7 +67,7 @@ int exit_code(const run &r);
 enum class timed_from { start, banner };
 
 // Checks a run whose output was redirected: expected, written all at once at
-// the end of the whole run, and the status 52.
+// the end of the whole run, and the status run_exit_status.
 void expect_written_in_one_go_at_exit(const run &r, const std::string &expected);
 
 // Checks what a terminal showed, read by read: the banner, then each dot,

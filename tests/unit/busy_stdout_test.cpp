@@ -4,6 +4,7 @@
 #include "child.h"
 #include "console_writer.h"
 #include "run.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(StdoutBusy, WhilePollCallsItReadyTheWriterWaitsWithoutSpinning)
 		if (!refuse_writes_to_stdout(EAGAIN))
 			return int{no_filter};
 		console_open();
-		console_print("Running tests...");
+		console_print(banner);
 		return int{gave_up};
 	});
 	ASSERT_GE(child, 0);

@@ -10,7 +10,8 @@ need strace strace
 strace -o /dev/null true 2>/dev/null || skip "strace can't trace here"
 # What it writes where nothing is refused: the run's text.
 "$print_run" >"$tmp/expected" || true
-whole_run | cmp -s - "$tmp/expected" || fail "$print_run does not print the run's text"
+whole_run >"$tmp/run"
+same "$tmp/run" "$tmp/expected" "$print_run does not print the run's text" "$texts" || status=1
 for refused in "" poll,ppoll; do
 	what="poll working"
 	[ -z "$refused" ] || what="poll refused"
@@ -24,7 +25,7 @@ for refused in "" poll,ppoll; do
 	cat "$tmp/trace"
 	[ "$(grep -c '^write(.*(INJECTED)$' "$tmp/trace")" -eq 3 ] ||
 		fail "$what: strace should have refused 3 writes"
-	cmp "$tmp/expected" "$tmp/out" || fail "$what: bytes were lost"
-	[ $code -eq 52 ] || fail "$what: exit status $code, not 52"
+	same "$tmp/run" "$tmp/out" "$what: bytes were lost" "$texts" || status=1
+	[ $code -eq "$run_exit_status" ] || fail "$what: exit status $code, not $run_exit_status"
 done
 exit $status

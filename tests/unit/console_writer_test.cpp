@@ -34,8 +34,14 @@ TEST(ConsoleWriter, PrintResultCountsCharactersWithALineFeedAsOne)
 	const struct {
 		std::string message;
 		int result;
-	} cases[] = {{"", 0},       {".", 1},       {"\n", 1},    {banner, 16},
-	             {verdict, 86}, {sign_off, 59}, {credit, 52}, {std::string(5000, 'x'), 5000}};
+	} cases[] = {{"", 0},
+	             {".", 1},
+	             {"\n", 1},
+	             {banner, 16},
+	             {verdict, 86},
+	             {sign_off, 59},
+	             {credit, run_exit_status},
+	             {std::string(5000, 'x'), 5000}};
 	for (const bool char_device : {true, false}) {
 		for (const char *line_end : {"\n", "\r\n"}) {
 			open_as(char_device, line_end);
@@ -92,7 +98,7 @@ TEST(ConsoleWriter, LineFeedsGoOutAsTheTextLineEnd)
 		EXPECT_EQ(fake_output(), whole_run("\r\n")) << "char device " << char_device;
 		EXPECT_EQ(fake_output().size(), 321U);
 		EXPECT_EQ(verdict_result, 86);
-		EXPECT_EQ(credit_result, 52);
+		EXPECT_EQ(credit_result, run_exit_status);
 	}
 }
 
@@ -152,11 +158,11 @@ TEST(ConsoleWriter, WriteFailures)
 		std::string message;
 		int result;
 	} cases[] = {
-	    {"the end-of-print write on a char device", true, -1, credit, 52},
+	    {"the end-of-print write on a char device", true, -1, credit, run_exit_status},
 	    {"a piece of a long message on a char device", true, -1, long_message, -1},
 	    {"a write that takes nothing", true, 0, long_message, -1},
 	    {"the write of a full buffer when redirected", false, -1, long_message, -1},
-	    {"the write at close when redirected", false, -1, credit, 52},
+	    {"the write at close when redirected", false, -1, credit, run_exit_status},
 	};
 	for (const auto &c : cases) {
 		open_as(c.char_device);

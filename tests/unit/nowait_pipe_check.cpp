@@ -40,8 +40,9 @@ bool print_all(const std::string &long_message)
 {
 	bool results_right = true;
 	console_open();
-	for (const std::string &message :
-	     {banner, std::string(dot_count, '.'), verdict, sign_off, long_message, credit})
+	const std::string messages[] = {
+	    banner, std::string(dot_count, '.'), verdict, sign_off, long_message, credit};
+	for (const std::string &message : messages)
 		results_right =
 		    console_print(message.c_str()) == static_cast<int>(message.size()) &&
 		    results_right;
@@ -54,8 +55,8 @@ bool print_all(const std::string &long_message)
 int main()
 {
 	const std::string long_message(5000, 'x');
-	std::string expected =
-	    banner + std::string(dot_count, '.') + verdict + sign_off + long_message + credit;
+	std::string expected = std::string(banner) + std::string(dot_count, '.') + verdict +
+	                       sign_off + long_message + credit;
 	for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2)
 		expected.replace(at, 1, "\r\n");
 	const struct {

@@ -7,12 +7,12 @@
 int main()
 {
 	console_open();
-	console_print(banner.c_str());
+	console_print(banner);
 	for (int step = 0; step < dot_count; ++step)
 		console_print(".");
-	console_print(verdict.c_str());
-	console_print(sign_off.c_str());
-	const int status = console_print(credit.c_str());
+	console_print(verdict);
+	console_print(sign_off);
+	const int status = console_print(credit);
 	console_close();
 	return status;
 }

@@ -50,7 +50,7 @@ made_up_run read_by(const pace &p, const std::vector<stall> &stalls)
 		writes.back().bytes += ".";
 	}
 	const milliseconds rest_at = writes.back().at + p.before_rest;
-	for (const std::string &print : {verdict, sign_off, credit})
+	for (const char *print : {verdict, sign_off, credit})
 		writes.push_back({rest_at, print});
 	made_up_run r{{}, rest_at + p.exit_after};
 	for (chunk w : writes) {
