@@ -3,8 +3,8 @@
 # make_wine_prefix.sh PREFIX WINESERVER WINE [TEMPLATE]: makes the Wine
 # prefix PREFIX anew. Without TEMPLATE, as Wine makes one, in some seconds,
 # its server gone once it is made: the build makes the template so. With
-# TEMPLATE, as a copy of it, in a second, with a server that stays up for
-# the whole suite: the prefix of a run.
+# TEMPLATE, as a copy of it, at once, with a server that stays up for the
+# whole suite: the prefix of a run.
 prefix=$1 wineserver=$2 wine=$3 template=${4:-}
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # mocktest needs neither .NET nor an HTML engine; leaving them out makes the
@@ -24,7 +24,12 @@ if [ -z "$template" ]; then
 	[ $status -eq 0 ] || cat "$log"
 	exit $status
 fi
-cp -a "$template" "$prefix" && : >"$log" || exit 1
+# Its 1.3 GB of programs and libraries hard links to the template's, which
+# Wine only reads; the files that Wine writes, copies.
+cp -al "$template" "$prefix" &&
+	for file in system.reg user.reg userdef.reg .update-timestamp; do
+		cp --remove-destination "$template/$file" "$prefix/$file" || exit 1
+	done && rm -f "$log" || exit 1
 # The server is up until it is stopped, or a minute after the last Wine
 # process if the suite is cut short: Wine's services then start once, here,
 # and not once for each of the runs side by side. The server and the
