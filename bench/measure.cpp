@@ -5,7 +5,9 @@
 // measure -t SCREEN COMMAND [ARGUMENT...]: the same with COMMAND on a
 // pseudo-terminal of its own (standard input, output and error, as in a
 // terminal window), whose other end this program reads as it goes, as a
-// terminal window would, and copies into the file SCREEN.
+// terminal window would, and copies into the file SCREEN; and into
+// SCREEN.times, a line for each read: its time since the start, in seconds,
+// and the bytes it got.
 //
 // A child inherits its parent's memory high-water mark across exec, so the
 // parent that forks it must be as small as this one.
@@ -27,9 +29,18 @@ double seconds(const timeval &t)
 	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
+double since(const timespec &start)
+{
+	timespec now{};
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return static_cast<double>(now.tv_sec - start.tv_sec) +
+	       static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
 // Copies what the terminal shows into the file until no process holds the
-// terminal any more: then a read fails with EIO, or returns 0.
-void copy_screen(int terminal, int screen)
+// terminal any more: then a read fails with EIO, or returns 0. Notes when
+// each read came, and its size, in times.
+void copy_screen(int terminal, int screen, std::FILE *times, const timespec &start)
 {
 	char buffer[4096];
 	for (;;) {
@@ -38,6 +49,7 @@ void copy_screen(int terminal, int screen)
 			continue;
 		if (got <= 0)
 			return;
+		std::fprintf(times, "%.6f %zd\n", since(start), got);
 		if (write(screen, buffer, static_cast<std::size_t>(got)) != got) {
 			std::perror("measure: screen");
 			return;
@@ -75,18 +87,24 @@ int main(int argc, char **argv)
 		std::perror(command[0]);
 		_exit(127);
 	}
-	if (pid > 0 && on_terminal)
-		copy_screen(terminal, output);
+	if (pid > 0 && on_terminal) {
+		char name[4096];
+		std::snprintf(name, sizeof name, "%s.times", argv[first]);
+		std::FILE *times = std::fopen(name, "w");
+		if (times == nullptr) {
+			std::perror(name);
+			return 2;
+		}
+		copy_screen(terminal, output, times, started);
+		std::fclose(times);
+	}
 	int status = 0;
 	rusage usage{};
 	if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
 		std::perror("measure");
 		return 2;
 	}
-	timespec ended{};
-	clock_gettime(CLOCK_MONOTONIC, &ended);
-	const double wall = static_cast<double>(ended.tv_sec - started.tv_sec) +
-	                    static_cast<double>(ended.tv_nsec - started.tv_nsec) / 1e9;
+	const double wall = since(started);
 	std::printf("%.6f %.6f %ld %d\n", wall, seconds(usage.ru_utime) + seconds(usage.ru_stime),
 	            usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 	return 0;

@@ -17,9 +17,9 @@
 . "$(dirname "$0")/../support/check.sh"
 build=$1 triple=$2 time64_refused=$3
 [ -n "$build" ] || skip "no $triple-g++"
-need unshare util-linux
-unshare --time --fork true 2>/dev/null ||
-	skip "can't make a time namespace here: unshare --time needs root and a kernel with time namespaces"
+# shellcheck source=../support/time_namespace.sh
+. "$support/time_namespace.sh"
+time_namespace
 for variant in "" _fallback; do
 	[ -f "$build/mocktest_old_kernel$variant" ] || { echo "no $build/mocktest_old_kernel$variant"; exit 1; }
 done
@@ -35,7 +35,8 @@ for variant in native fallback; do
 	(
 		start=$(date +%s%N)
 		code=0
-		timeout 45 unshare --time --fork --monotonic=$offset "$time64_refused" \
+		# shellcheck disable=SC2086
+		timeout 45 $in_time_namespace --monotonic=$offset "$time64_refused" \
 			"$program" >"$tmp/out_$variant" || code=$?
 		echo "$code $((($(date +%s%N) - start) / 1000000))" >"$tmp/end_$variant"
 	) &

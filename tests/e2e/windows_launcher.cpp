@@ -7,7 +7,7 @@
 //   launcher write-only-client PROGRAM: into a client end opened with
 //     GENERIC_WRITE alone, set to no-wait mode.
 //   launcher late-reader PROGRAM: into the server end of a named pipe in
-//     wait mode, which no reader opens until 5 s after a whole run.
+//     wait mode, which no reader opens until 1.5 s after a whole run.
 //   launcher overlapped-new PROGRAM: into a new file opened for overlapped
 //     writes.
 //   launcher overlapped-append PROGRAM: into a file of 64 bytes opened for
@@ -16,7 +16,7 @@
 //     overlapped writes with GENERIC_WRITE, its position moved to its end,
 //     as a shell's >> does.
 // A pipe of the no-wait modes has a 64-byte buffer, filled before the
-// program starts and read 5 s after a whole run, once the run has long
+// program starts and read 1.5 s after a whole run, once the run has
 // tried to write its text. What the program wrote after the filler, or
 // after the 64 bytes of a file, goes to the launcher's own standard output.
 #include "texts.h"
@@ -30,7 +30,9 @@
 namespace {
 
 constexpr DWORD pipe_buffer = 64;
-constexpr DWORD read_after_ms = dot_count * pause_ms + 5000;
+// A run under Wine writes its text within 0.3 s after its pauses, beside the
+// whole suite: 1.5 s leaves five times that, and is all a run waits beyond.
+constexpr DWORD read_after_ms = dot_count * pause_ms + 1500;
 
 int failed(const char *what)
 {

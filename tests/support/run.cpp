@@ -2,6 +2,7 @@
 
 #include "texts.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,24 @@ int open_or_die(const char *path, int flags)
 	return fd;
 }
 
+// Runs check, each of its failures reported at file and line, the test's
+// call, with where in check it failed.
+void reported_at(const char *file, int line, const std::function<void()> &check)
+{
+	testing::TestPartResultArray failures;
+	{
+		const testing::ScopedFakeTestPartResultReporter reporter(
+		    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+		    &failures);
+		check();
+	}
+	for (int i = 0; i < failures.size(); ++i) {
+		const testing::TestPartResult &failure = failures.GetTestPartResult(i);
+		ADD_FAILURE_AT(file, line) << failure.message() << "\n(in " << failure.file_name()
+		                           << ":" << failure.line_number() << ")";
+	}
+}
+
 } // namespace
 
 std::string joined(const std::vector<chunk> &chunks)
@@ -81,8 +100,11 @@ milliseconds run::now() const
 	return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
 }
 
-run start(const std::vector<std::string> &argv, output_to to,
-          const std::vector<std::string> &environment, const std::function<void()> &before_exec)
+namespace {
+
+run start_child(const std::vector<std::string> &argv, output_to to,
+                const std::vector<std::string> &environment,
+                const std::function<void()> &before_exec)
 {
 	run r;
 	int child_stdout = -1; // -1: standard output closed
@@ -141,7 +163,7 @@ run start(const std::vector<std::string> &argv, output_to to,
 	return r;
 }
 
-void finish(run &r, const std::function<void(run &)> &on_tick)
+void finish_child(run &r, const std::function<void(run &)> &on_tick)
 {
 	// How long output may still come once the child has ended: a run under
 	// Wine leaves helpers behind that may hold the other end open.
@@ -199,6 +221,22 @@ void finish(run &r, const std::function<void(run &)> &on_tick)
 	r.reader = r.file = -1;
 }
 
+} // namespace
+
+run start(const std::vector<std::string> &argv, output_to to,
+          const std::vector<std::string> &environment, const std::function<void()> &before_exec,
+          const char *file, int line)
+{
+	run r;
+	reported_at(file, line, [&] { r = start_child(argv, to, environment, before_exec); });
+	return r;
+}
+
+void finish(run &r, const std::function<void(run &)> &on_tick, const char *file, int line)
+{
+	reported_at(file, line, [&] { finish_child(r, on_tick); });
+}
+
 milliseconds cpu_time(const run &r)
 {
 	const auto us = [](const timeval &t) {
@@ -216,99 +254,108 @@ int exit_code(const run &r)
 	return 1000;
 }
 
-void expect_written_in_one_go_at_exit(const run &r, const std::string &expected)
+void expect_written_in_one_go_at_exit(const run &r, const std::string &expected, const char *file,
+                                      int line)
 {
-	EXPECT_EQ(r.output(), expected);
-	EXPECT_EQ(exit_code(r), run_exit_status);
-	ASSERT_EQ(r.chunks.size(), 1U)
-	    << "nothing may arrive before the end, then all of it at once";
-	EXPECT_GE(r.chunks[0].at, whole_run_at_least);
+	reported_at(file, line, [&] {
+		EXPECT_EQ(r.output(), expected)
+		    << "expected: the run's text of tests/support/texts.h";
+		EXPECT_EQ(exit_code(r), run_exit_status);
+		ASSERT_EQ(r.chunks.size(), 1U)
+		    << "nothing may arrive before the end, then all of it at once";
+		EXPECT_GE(r.chunks[0].at, whole_run_at_least);
+	});
 }
 
-void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended, timed_from from)
+void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended, timed_from from,
+                            const char *file, int line)
 {
-	// Bounds that only a real fault could break, however busy the machine:
-	// with six suites at once beside fifteen busy loops on fifteen cores, a
-	// run or its reader has been kept from going on for almost 5 s, every
-	// dot after it as late.
-	constexpr milliseconds soon{10000};
-	// The pauses drift late by far less than a stall; a pace slow by a
-	// little shows in the time between the dots, below, one slow by more
-	// than a stall here.
-	constexpr milliseconds slow_by = soon;
-	// The pace: half the dots come no more than this after the one before
-	// (a pause and a little, under qemu and Wine too); a stall delays a few.
-	constexpr milliseconds pause_at_most = a_pause + milliseconds(10);
-	// A reader that looks late by a pause sees two dots in one read, one
-	// that a stall keeps from looking for 5 s a quarter of them; a program
-	// that writes its dots in batches has none seen alone.
-	constexpr int alone_at_least = dot_count / 3;
-	constexpr int dots = dot_count;
+	reported_at(file, line, [&] {
+		// Bounds that only a real fault could break, however busy the machine:
+		// with six suites at once beside fifteen busy loops on fifteen cores, a
+		// run or its reader has been kept from going on for almost 5 s, every
+		// dot after it as late.
+		constexpr milliseconds soon{10000};
+		// The pauses drift late by far less than a stall; a pace slow by a
+		// little shows in the time between the dots, below, one slow by more
+		// than a stall here.
+		constexpr milliseconds slow_by = soon;
+		// The pace: half the dots come no more than this after the one before
+		// (a pause and a little, under qemu and Wine too); a stall delays a few.
+		constexpr milliseconds pause_at_most = a_pause + milliseconds(10);
+		// A reader that looks late by a pause sees two dots in one read, one
+		// that a stall keeps from looking for 5 s a quarter of them; a program
+		// that writes its dots in batches has none seen alone.
+		constexpr int alone_at_least = dot_count / 3;
+		constexpr int dots = dot_count;
 
-	// Each byte seen at the time of the read that carried it.
-	std::vector<milliseconds> seen_at;
-	std::vector<std::size_t> read_of;
-	for (std::size_t read = 0; read < shown.size(); ++read) {
-		seen_at.insert(seen_at.end(), shown[read].bytes.size(), shown[read].at);
-		read_of.insert(read_of.end(), shown[read].bytes.size(), read);
-	}
-	const std::string text = joined(shown);
-	const std::size_t first_dot = sizeof banner - 1;
-	ASSERT_EQ(text.substr(0, first_dot + dots), banner + std::string(dots, '.'))
-	    << "the banner, then the dots";
-	ASSERT_GT(text.size(), first_dot + dots) << "nothing after the last dot";
-	const milliseconds banner_seen = seen_at[first_dot - 1];
-
-	// How slow a pace may look: from the start, or where the start is
-	// blurred from the banner, which came before the reader saw it.
-	const milliseconds pace_from = from == timed_from::start ? milliseconds{0} : banner_seen;
-	// Each bound is reported once: how many dots break it, and the first.
-	struct bound {
-		std::string broken_by;
-		int dots = 0;
-		std::string first{};
-		void check(bool kept, int dot, long long ms)
-		{
-			if (!kept && dots++ == 0)
-				first = "dot " + std::to_string(dot) + " after " +
-				        std::to_string(ms) + " ms";
+		// Each byte seen at the time of the read that carried it.
+		std::vector<milliseconds> seen_at;
+		std::vector<std::size_t> read_of;
+		for (std::size_t read = 0; read < shown.size(); ++read) {
+			seen_at.insert(seen_at.end(), shown[read].bytes.size(), shown[read].at);
+			read_of.insert(read_of.end(), shown[read].bytes.size(), read);
 		}
-	};
-	// The program's own floor: dot n comes n pauses after the start, the one
-	// moment the program can't precede; when the reader saw the banner is no
-	// measure of when it was written. The traced tests time each pause from
-	// the program's own calls.
-	bound early{"dots seen sooner than " + std::to_string(pause_ms) +
-	            " ms a pause from the start"};
-	bound apart{"dots seen long after what came before"};
-	int alone = 0;
-	std::vector<long long> gaps;
-	for (int dot = 1; dot <= dots; ++dot) {
-		const std::size_t at = first_dot + dot - 1;
-		const milliseconds seen = seen_at[at];
-		const bool shared = read_of[at - 1] == read_of[at] ||
-		                    (dot < dots && read_of[at + 1] == read_of[at]);
-		if (!shared)
-			++alone;
-		early.check(seen >= dot * a_pause, dot, seen.count());
-		apart.check(seen - seen_at[at - 1] < soon, dot, (seen - seen_at[at - 1]).count());
-		if (dot > 1)
-			gaps.push_back((seen - seen_at[at - 1]).count());
-	}
-	for (const bound *b : {&early, &apart})
-		EXPECT_EQ(b->dots, 0) << b->broken_by << "; the first, " << b->first;
-	std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-	EXPECT_LE(gaps[gaps.size() / 2], pause_at_most.count())
-	    << "ms between dots, for half of them at least: the pace is too slow";
-	EXPECT_GE(alone, alone_at_least)
-	    << "dots seen in reads of their own: most dots must be written as they come";
-	const milliseconds last_dot = seen_at[first_dot + dots - 1];
-	EXPECT_LE((last_dot - pace_from).count(), (whole_run_at_least + slow_by).count())
-	    << "ms to the last dot: the pace is too slow";
-	EXPECT_LT((seen_at.back() - last_dot).count(), soon.count())
-	    << "ms: the rest must follow the last dot at once";
-	EXPECT_LT((ended - seen_at.back()).count(), soon.count())
-	    << "ms: the process must end right after the credit";
+		const std::string text = joined(shown);
+		const std::size_t first_dot = sizeof banner - 1;
+		ASSERT_EQ(text.substr(0, first_dot + dots), banner + std::string(dots, '.'))
+		    << "the banner, then the dots";
+		ASSERT_GT(text.size(), first_dot + dots) << "nothing after the last dot";
+		const milliseconds banner_seen = seen_at[first_dot - 1];
+
+		// How slow a pace may look: from the start, or where the start is
+		// blurred from the banner, which came before the reader saw it.
+		const milliseconds pace_from =
+		    from == timed_from::start ? milliseconds{0} : banner_seen;
+		// Each bound is reported once: how many dots break it, and the first.
+		struct bound {
+			std::string broken_by;
+			int dots = 0;
+			std::string first{};
+			void check(bool kept, int dot, long long ms)
+			{
+				if (!kept && dots++ == 0)
+					first = "dot " + std::to_string(dot) + " after " +
+					        std::to_string(ms) + " ms";
+			}
+		};
+		// The program's own floor: dot n comes n pauses after the start, the one
+		// moment the program can't precede; when the reader saw the banner is no
+		// measure of when it was written. The traced tests time each pause from
+		// the program's own calls.
+		bound early{"dots seen sooner than " + std::to_string(pause_ms) +
+		            " ms a pause from the start"};
+		bound apart{"dots seen long after what came before"};
+		int alone = 0;
+		std::vector<long long> gaps;
+		for (int dot = 1; dot <= dots; ++dot) {
+			const std::size_t at = first_dot + dot - 1;
+			const milliseconds seen = seen_at[at];
+			const bool shared = read_of[at - 1] == read_of[at] ||
+			                    (dot < dots && read_of[at + 1] == read_of[at]);
+			if (!shared)
+				++alone;
+			early.check(seen >= dot * a_pause, dot, seen.count());
+			apart.check(seen - seen_at[at - 1] < soon, dot,
+			            (seen - seen_at[at - 1]).count());
+			if (dot > 1)
+				gaps.push_back((seen - seen_at[at - 1]).count());
+		}
+		for (const bound *b : {&early, &apart})
+			EXPECT_EQ(b->dots, 0) << b->broken_by << "; the first, " << b->first;
+		std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+		EXPECT_LE(gaps[gaps.size() / 2], pause_at_most.count())
+		    << "ms between dots, for half of them at least: the pace is too slow";
+		EXPECT_GE(alone, alone_at_least)
+		    << "dots seen in reads of their own: most dots must be written as they come";
+		const milliseconds last_dot = seen_at[first_dot + dots - 1];
+		EXPECT_LE((last_dot - pace_from).count(), (whole_run_at_least + slow_by).count())
+		    << "ms to the last dot: the pace is too slow";
+		EXPECT_LT((seen_at.back() - last_dot).count(), soon.count())
+		    << "ms: the rest must follow the last dot at once";
+		EXPECT_LT((ended - seen_at.back()).count(), soon.count())
+		    << "ms: the process must end right after the credit";
+	});
 }
 
 namespace {

@@ -43,16 +43,22 @@ struct run {
 // All the bytes of chunks, in order.
 std::string joined(const std::vector<chunk> &chunks);
 
+// The functions below that check a run name, beside each failure, the file
+// and line of the test that called them: GCC's and clang's builtins in
+// their last arguments, left out, give the caller's.
+
 // Starts argv[0] with the arguments argv and extra environment entries of
 // the form NAME=VALUE. before_exec runs in the child, last before the exec,
 // with standard output in place.
 run start(const std::vector<std::string> &argv, output_to to,
           const std::vector<std::string> &environment = {},
-          const std::function<void()> &before_exec = {});
+          const std::function<void()> &before_exec = {}, const char *file = __builtin_FILE(),
+          int line = __builtin_LINE());
 
 // Records output until the child has ended and its output has drained.
 // on_tick is called often meanwhile, to act on the child mid-run.
-void finish(run &r, const std::function<void(run &)> &on_tick = {});
+void finish(run &r, const std::function<void(run &)> &on_tick = {},
+            const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
 // The processor time, user and system, of the child that has ended.
 milliseconds cpu_time(const run &r);
@@ -68,7 +74,9 @@ enum class timed_from { start, banner };
 
 // Checks a run whose output was redirected: expected, written all at once at
 // the end of the whole run, and the status run_exit_status.
-void expect_written_in_one_go_at_exit(const run &r, const std::string &expected);
+void expect_written_in_one_go_at_exit(const run &r, const std::string &expected,
+                                      const char *file = __builtin_FILE(),
+                                      int line = __builtin_LINE());
 
 // Checks what a terminal showed, read by read: the banner, then each dot,
 // each seen at the time of the read that carried it, never sooner than its
@@ -76,7 +84,8 @@ void expect_written_in_one_go_at_exit(const run &r, const std::string &expected)
 // reads of their own (a reader that looks late may see a few together), the
 // rest right after the last dot, and the end right after the credit.
 void expect_seen_as_printed(const std::vector<chunk> &shown, milliseconds ended,
-                            timed_from from = timed_from::start);
+                            timed_from from = timed_from::start,
+                            const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
 // The suite refuses system calls four ways, one for each need. A seccomp
 // filter (these below) where the kernel itself must refuse a call, for

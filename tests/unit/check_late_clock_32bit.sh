@@ -13,10 +13,10 @@
 build=$1 triple=$2 runner=$3
 [ -n "$build" ] || skip "no $triple-g++"
 need "$triple-nm" "binutils-$triple"
-need unshare util-linux
-late="unshare --time --fork --monotonic=2147483647"
-$late true 2>/dev/null ||
-	skip "can't make a time namespace here: unshare --time needs root and a kernel with time namespaces"
+# shellcheck source=../support/time_namespace.sh
+. "$support/time_namespace.sh"
+time_namespace
+late="$in_time_namespace --monotonic=2147483647"
 checker=$build/late_clock_check
 [ -f "$checker" ] || { echo "no $checker"; exit 1; }
 # So built, the program's platform asks for the C library's 64-bit time calls.

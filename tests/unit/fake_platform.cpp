@@ -64,4 +64,5 @@ const char *text_line_end()
 void sleep_ms(unsigned ms)
 {
 	fake.sleeps.push_back(ms);
+	fake.written_before_sleep.push_back(fake_output().size());
 }

@@ -23,6 +23,8 @@ struct fake_stdout {
 	int waits = 0;                     // calls of stdout_wait
 	int writes_while_busy = 0;         // writes made after busy without a wait
 	std::vector<unsigned> sleeps;      // the ms of each sleep_ms
+	// The bytes that the writes had taken at each sleep_ms.
+	std::vector<std::size_t> written_before_sleep;
 
 	int busy_left = 0;     // of the current spell
 	bool was_busy = false; // the last write was answered busy, and no wait since
