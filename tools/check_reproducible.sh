@@ -28,7 +28,8 @@
 # (/dev/shm); the source tarball is made again from a second, full clone.
 # Every file but SHA256SUMS, the signatures, the key, BUILDINFO and the
 # .buildinfo files (which record when and on what they were built) must be
-# the same. Names each file that differs. Takes a few minutes: a tool of
+# the same, a zip's programs without their Authenticode signatures
+# (tools/sign_windows.sh). Names each file that differs. Takes a few minutes: a tool of
 # the release and of CI, not a test of the suite.
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 support=$top/tests/support
@@ -37,6 +38,7 @@ support=$top/tests/support
 need dpkg-parsechangelog dpkg-dev
 need gpg gnupg
 need gpgv gpgv
+need osslsigncode osslsigncode
 here=$top/tests/package
 source=$(git -C "$top" rev-parse --show-toplevel)
 other=$(mktemp -d /dev/shm/mocktest-XXXXXX 2>/dev/null || mktemp -d)
@@ -44,7 +46,8 @@ GNUPGHOME=$tmp/gnupg
 export GNUPGHOME
 trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$tmp" "$other"' EXIT
 chmod 0755 "$tmp" "$other"
-unset SOURCE_DATE_EPOCH MOCKTEST_SIGNING_KEY
+# shellcheck disable=SC2046 # the names of the Windows signing's variables
+unset SOURCE_DATE_EPOCH MOCKTEST_SIGNING_KEY $(sh "$top/tools/sign_windows.sh" variables)
 version=$(dpkg-parsechangelog -l "$source/doc/changelog" -SVersion)
 package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 tarball=mocktest-$version.tar.gz
@@ -204,7 +207,14 @@ for file in $files; do
 	"$tarball") again=$three/dist/$file ;;
 	*) again=$tree/dist/$file ;;
 	esac
-	if cmp -s "$published/$file" "$again"; then
+	mine=$published/$file
+	# A zip of signed programs is the rebuilt zip once their signatures go.
+	case $file in *.zip)
+		sh "$top/tools/sign_windows.sh" unsigned "$mine" "$tmp/unsigned.zip"
+		mine=$tmp/unsigned.zip
+		;;
+	esac
+	if cmp -s "$mine" "$again"; then
 		echo "same: $file"
 	else
 		fail "DIFFERS: $file"
