@@ -36,6 +36,11 @@ std::uintptr_t __stack_chk_guard = 0xFF0A0D00;
 
 namespace {
 
+BOOL WINAPI swallow_interrupt(DWORD event)
+{
+	return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
 // Run by the C runtime's start, before main and so before any protected
 // function of the program is entered: one entered before would find the
 // guard changed on its way out. Unprotected itself for that reason.
@@ -47,11 +52,17 @@ __attribute__((constructor, no_stack_protector)) void seed_stack_guard()
 	QueryPerformanceCounter(&count);
 	std::uint64_t seed =
 	    static_cast<std::uint64_t>(count.QuadPart) ^ reinterpret_cast<std::uintptr_t>(&count);
+	// Under Wine, rand_s loads DLLs whose start waits for the console's
+	// handlers, which a Ctrl+C then holding the loader would deadlock: one
+	// that comes meanwhile is swallowed.
+	const bool swallowing = SetConsoleCtrlHandler(swallow_interrupt, TRUE) != 0;
 	for (int half = 0; half < 2; ++half) {
 		unsigned int random = 0;
 		if (rand_s(&random) == 0)
 			seed = (seed << 32 | seed >> 32) ^ random;
 	}
+	if (swallowing)
+		SetConsoleCtrlHandler(swallow_interrupt, FALSE);
 	__stack_chk_guard = static_cast<std::uintptr_t>(seed) & ~std::uintptr_t{0xFF};
 }
 
