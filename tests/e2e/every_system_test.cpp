@@ -298,7 +298,11 @@ INSTANTIATE_TEST_SUITE_P(, IntoAnOverlappedFile,
 // forgives, and Windows ignores the offset of a pipe's OVERLAPPED, which
 // must be 0 for a device that can't seek (OVERLAPPED's documentation): no
 // run under Wine shows either, so the program writes every pipe through an
-// OVERLAPPED at offset 0 on the word of that documentation alone.
+// OVERLAPPED at offset 0 on the word of that documentation alone. So too
+// for a socket or a communications device opened for overlapped I/O, which
+// Windows, not Wine, refuses a plain write as a bad parameter: it is
+// written at offset 0, and its position is never asked or moved, as
+// SetFilePointerEx's documentation says that is not for such devices.
 using IntoAnOverlappedPipe = Run;
 TEST_P(IntoAnOverlappedPipe, NothingIsLostAndItsCompletionPortHearsNothing)
 {
