@@ -1,4 +1,5 @@
 #!/bin/sh
+# Copyright (c) 2026 the mocktest developers; ISC licence (LICENSE).
 # check_windows_signing.sh BUILD VERSION NAME TRIPLE WINE SOURCE: the zip
 # that cpack makes of the Windows build in BUILD (of the system NAME, for
 # TRIPLE), signed by tools/sign_windows.sh as the release signs it, with a
