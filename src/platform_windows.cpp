@@ -7,6 +7,7 @@
 namespace {
 
 HANDLE stdout_handle;
+DWORD stdout_type;
 // Whether standard output takes only overlapped writes, and the event that
 // tells when one is done.
 bool overlapped;
@@ -24,11 +25,13 @@ void sleep_for(unsigned ms)
 	Sleep(ms);
 }
 
-// A handle opened for overlapped writes takes a write only with an
-// OVERLAPPED, which says where in the file it goes, and leaves the file
-// position where it was. The write goes at the position and moves it on, as
-// a plain write would; where the position can't be read, it goes at the end.
-// A handle that may only append writes at the end whatever it is told.
+// A write with an OVERLAPPED, which a handle opened for overlapped writes
+// needs and which leaves the file position where it was. A disk file is
+// written at its end, where neither the position of a handle written with
+// OVERLAPPEDs nor an append-only handle can send the text over what is
+// already there; the position then moves to the new end, as after a plain
+// write. Every other handle writes at offset 0, which Windows asks of
+// devices that can't seek, and has no position to move.
 long write_overlapped(const char *data, DWORD size)
 {
 	if (write_done == nullptr)
@@ -41,22 +44,29 @@ long write_overlapped(const char *data, DWORD size)
 		// NOLINTNEXTLINE(performance-no-int-to-ptr): a flag the system reads
 		request.hEvent = reinterpret_cast<HANDLE>(flagged);
 	}
-	LARGE_INTEGER position{};
-	if (SetFilePointerEx(stdout_handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
-		request.Offset = position.LowPart;
-		request.OffsetHigh = static_cast<DWORD>(position.HighPart);
-	} else {
+	const bool disk = stdout_type == FILE_TYPE_DISK;
+	if (disk)
 		request.Offset = request.OffsetHigh = 0xFFFFFFFF;
-	}
 	DWORD written = 0;
-	if (!WriteFile(stdout_handle, data, size, nullptr, &request) &&
-	    GetLastError() != ERROR_IO_PENDING)
-		return -1;
+	if (!WriteFile(stdout_handle, data, size, nullptr, &request)) {
+		const DWORD error = GetLastError();
+		// The server end of a pipe that no reader has opened yet is busy
+		// until one does, as a full pipe is until it is read.
+		if (error == ERROR_PIPE_LISTENING)
+			return stdout_busy;
+		if (error != ERROR_IO_PENDING)
+			return -1;
+	}
 	if (!GetOverlappedResult(stdout_handle, &request, &written, TRUE))
 		return -1;
-	LARGE_INTEGER moved{};
-	moved.QuadPart = written;
-	SetFilePointerEx(stdout_handle, moved, nullptr, FILE_CURRENT);
+	if (disk)
+		SetFilePointerEx(stdout_handle, LARGE_INTEGER{}, nullptr, FILE_END);
+	// A full pipe in no-wait mode takes nothing and says so by success; in
+	// wait mode a pipe never completes a write with nothing, so a pipe that
+	// takes nothing is busy, whichever its mode. (Asking the mode needs a
+	// right that a write-only handle lacks.)
+	if (written == 0 && size > 0 && stdout_type == FILE_TYPE_PIPE)
+		return stdout_busy;
 	return static_cast<long>(written);
 }
 
@@ -65,40 +75,31 @@ long write_overlapped(const char *data, DWORD size)
 bool stdout_open()
 {
 	stdout_handle = GetStdHandle(STD_OUTPUT_HANDLE);
+	stdout_type = FILE_TYPE_UNKNOWN;
 	overlapped = false;
 	if (stdout_handle == nullptr || stdout_handle == INVALID_HANDLE_VALUE)
 		return true;
-	const DWORD type = GetFileType(stdout_handle);
-	return type == FILE_TYPE_CHAR || type == FILE_TYPE_UNKNOWN;
+	stdout_type = GetFileType(stdout_handle);
+	return stdout_type == FILE_TYPE_CHAR || stdout_type == FILE_TYPE_UNKNOWN;
 }
 
 long stdout_write(const char *data, std::size_t size)
 {
 	// The writer hands over at most its buffer, well within a DWORD.
 	const auto count = static_cast<DWORD>(size);
-	if (overlapped)
+	// A pipe opened for overlapped I/O may report a plain write done before
+	// it is; an OVERLAPPED of the program's own is sound on any pipe.
+	if (overlapped || stdout_type == FILE_TYPE_PIPE)
 		return write_overlapped(data, count);
 	DWORD written = 0;
 	if (!WriteFile(stdout_handle, data, count, &written, nullptr)) {
-		const DWORD error = GetLastError();
-		// The server end of a pipe that no reader has opened yet is busy
-		// until one does, as a full pipe is until it is read.
-		if (error == ERROR_PIPE_LISTENING)
-			return stdout_busy;
-		// A file opened for overlapped writes refuses a write without an
+		// A handle opened for overlapped writes refuses a write without an
 		// OVERLAPPED as a bad parameter.
-		if (error != ERROR_INVALID_PARAMETER)
+		if (GetLastError() != ERROR_INVALID_PARAMETER)
 			return -1;
 		overlapped = true;
 		return write_overlapped(data, count);
 	}
-	// A full pipe in no-wait mode takes nothing and says so by success; in
-	// wait mode a pipe never completes a write with nothing, so a pipe that
-	// takes nothing is busy, whichever its mode. (Asking the mode needs a
-	// right that a write-only handle lacks.) Any other handle that takes
-	// nothing is stuck, not busy.
-	if (written == 0 && size > 0 && GetFileType(stdout_handle) == FILE_TYPE_PIPE)
-		return stdout_busy;
 	return static_cast<long>(written);
 }
 

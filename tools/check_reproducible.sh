@@ -32,9 +32,10 @@
 # (/dev/shm); the source tarball is made again from a second, full clone.
 # Every file but SHA256SUMS, the signatures, the key, BUILDINFO and the
 # .buildinfo files (which record when and on what they were built) must be
-# the same (an RPM but for its signature). Names each file that differs.
-# Takes a few minutes: a tool of the release and of CI, not a test of the
-# suite.
+# the same (an RPM but for its signature, a zip's programs without their
+# Authenticode signatures: tools/sign_windows.sh). Names each file that
+# differs. Takes a few minutes: a tool of the release and of CI, not a test
+# of the suite.
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 support=$top/tests/support
 # shellcheck source=../tests/support/check.sh
@@ -44,6 +45,7 @@ support=$top/tests/support
 need dpkg-parsechangelog dpkg-dev
 need gpg gnupg
 need gpgv gpgv
+need osslsigncode osslsigncode
 # shellcheck source=version.sh
 . "$top/tools/version.sh"
 here=$top/tests/package
@@ -53,7 +55,8 @@ GNUPGHOME=$tmp/gnupg
 export GNUPGHOME
 trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$tmp" "$other"' EXIT
 chmod 0755 "$tmp" "$other"
-unset SOURCE_DATE_EPOCH MOCKTEST_SIGNING_KEY
+# shellcheck disable=SC2046 # the names of the Windows signing's variables
+unset SOURCE_DATE_EPOCH MOCKTEST_SIGNING_KEY $(sh "$top/tools/sign_windows.sh" variables)
 version=$(dpkg-parsechangelog -l "$source/doc/changelog" -SVersion)
 package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 tarball=$(source_tarball "$version")
@@ -276,12 +279,17 @@ for file in $files; do
 	"$tarball") again=$three/dist/$file ;;
 	*) again=$tree/dist/$file ;;
 	esac
-	# An RPM is the same but for its signature.
+	# An RPM is the same but for its signature; a zip of signed programs is
+	# the rebuilt zip once their signatures go.
 	case $file in
 	*.rpm)
 		rpm_content "$published/$file" >"$tmp/published.rpm" || fail "$file is not an RPM"
 		rpm_content "$again" >"$tmp/again.rpm" 2>/dev/null || true
 		published_file=$tmp/published.rpm again=$tmp/again.rpm
+		;;
+	*.zip)
+		sh "$top/tools/sign_windows.sh" unsigned "$published/$file" "$tmp/unsigned.zip"
+		published_file=$tmp/unsigned.zip
 		;;
 	*) published_file=$published/$file ;;
 	esac

@@ -6,7 +6,8 @@
 # BUILDINFO (what the builds used) and SHA256SUMS; signed where
 # MOCKTEST_SIGNING_KEY names an OpenPGP key that the tree's
 # debian/upstream/signing-key.asc holds, whose public key goes beside the
-# signatures. The systems are those of
+# signatures, and the Windows programs signed where MOCKTEST_WINDOWS_CERT
+# names a certificate (tools/sign_windows.sh). The systems are those of
 # cmake/targets.cmake; doc/RELEASING.md says how a version is cut.
 #
 # What ships is built from the source that ships: in a git checkout of
@@ -53,7 +54,7 @@ if [ "${MOCKTEST_DIST_ENVIRONMENT:-}" != "$top" ]; then
 	# command: turned round below so that the arguments come last.
 	count=$#
 	for name in HOME GNUPGHOME GPG_TTY DISPLAY WAYLAND_DISPLAY TMPDIR SOURCE_DATE_EPOCH \
-		MOCKTEST_SIGNING_KEY; do
+		MOCKTEST_SIGNING_KEY $(sh tools/sign_windows.sh variables); do
 		eval "given=\${$name+yes}"
 		[ -z "$given" ] || eval "set -- \"\$@\" \"$name=\$$name\""
 	done
@@ -483,6 +484,7 @@ cmake -P cmake/targets.cmake name system triple shipped | while read -r name sys
 		isolated cmake --build "$b" >/dev/null
 		(cd "$b" && isolated cpack -B "$build/zips" >/dev/null)
 		cp "$build/zips/mocktest-$version-$name.zip" "$out/"
+		sh "$top/tools/sign_windows.sh" "$out/mocktest-$version-$name.zip"
 		continue
 	fi
 	isolated cmake -S "$src" --preset static -DCMAKE_TOOLCHAIN_FILE="$src/cmake/cross.cmake" \

@@ -23,7 +23,7 @@ native=(libgtest-dev dpkg-dev blhc groff-base man-db strace)
 # from the table of targets below.
 # Wine's loaders are wine64 and wine32; the wine command is in wine.
 suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:i386 wine
-	libxml2-utils icoutils zip unzip gnupg gpgv
+	libxml2-utils icoutils zip unzip gnupg gpgv osslsigncode openssl
 	rpm rpmlint makepkg pacman-package-manager libarchive-tools curl python3 python3-yaml)
 ci=(clang clang-format clang-tidy cppcheck shellcheck pbuilder debootstrap)
 

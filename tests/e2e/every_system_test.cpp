@@ -4,7 +4,8 @@
 // into a pipe, with arguments, with standard output closed, on a terminal,
 // appended to a file past 2 GiB, and for Windows, with no standard output
 // handle, into full pipes in no-wait mode, into a pipe whose reader comes
-// late, into files opened for overlapped writes, and interrupted.
+// late, into files and a pipe opened for overlapped writes, and
+// interrupted.
 #include "programs.h"
 #include "run.h"
 #include "texts.h"
@@ -58,6 +59,7 @@ enum class run_case {
 	no_wait_client_opened_to_write,
 	late_pipe_reader,
 	overlapped_file,
+	overlapped_pipe,
 	interrupted,
 };
 
@@ -77,6 +79,7 @@ const struct {
     {run_case::no_wait_client_opened_to_write, windows},
     {run_case::late_pipe_reader, windows},
     {run_case::overlapped_file, windows},
+    {run_case::overlapped_pipe, windows},
     {run_case::interrupted, windows},
 };
 
@@ -239,11 +242,16 @@ INSTANTIATE_TEST_SUITE_P(, IntoAPipeWhoseReaderComesLate,
                          testing::ValuesIn(with(run_case::late_pipe_reader)), name_of);
 
 // A file opened for overlapped writes, as some launchers open one, takes a
-// write only with an OVERLAPPED, which says where it goes: where a plain
-// write would go. New; held 64 bytes and opened to append alone; or held
-// them and was opened to write, its position moved to its end, as a
-// shell's >> does. The launcher passes on what comes after the 64 bytes,
-// and fails where they are no longer first.
+// write only with an OVERLAPPED, which says where it goes: at the file's
+// end. New; held 64 bytes and opened to append alone; held them and was
+// opened to write, its position moved to its end, as a shell's >> does; or
+// got them from the launcher through an OVERLAPPED at offset 0, which
+// leaves the position at 0 (where the old text would be overwritten). The
+// launcher passes on what comes after the 64 bytes, and fails where they
+// are no longer first; it then writes at the file's position, which must
+// have moved past the program's text, as a plain write moves it. Its
+// completion port must hear nothing of the program's writes: another
+// thread of the launcher's would take them for its own.
 const struct overlapped_file {
 	const char *name;
 	const char *mode;
@@ -251,7 +259,12 @@ const struct overlapped_file {
     {"New", "overlapped-new"},
     {"OpenedToAppend", "overlapped-append"},
     {"MovedToItsEnd", "overlapped-at-end"},
+    {"WrittenAtOffset0", "overlapped-at-0"},
 };
+
+// The exit status of a launcher that can't try its case: its completion
+// port hears not even its own writes.
+constexpr int launcher_cannot_try = 77;
 
 class IntoAnOverlappedFile : public testing::TestWithParam<std::tuple<program, overlapped_file>> {
       protected:
@@ -265,6 +278,8 @@ TEST_P(IntoAnOverlappedFile, NothingIsLostAndWhatWasThereStays)
 {
 	const auto &[p, file] = GetParam();
 	const run r = launched_in(file.mode, p);
+	if (exit_code(r) == launcher_cannot_try)
+		GTEST_SKIP() << "this system's completion port hears no write";
 	EXPECT_EQ(r.output(), whole_run("\r\n"));
 	EXPECT_EQ(exit_code(r), run_exit_status) << "from 100: the launcher failed";
 }
@@ -275,6 +290,30 @@ INSTANTIATE_TEST_SUITE_P(, IntoAnOverlappedFile,
 	                         return std::get<0>(info.param).name + "_" +
 	                                std::get<1>(info.param).name;
                          });
+
+// The server end of a named pipe opened for overlapped I/O, bound to a
+// completion port, 64 bytes in it: the program's text follows them, and
+// the port hears nothing of its writes. A plain write to such a pipe may
+// be reported done before it is (WriteFile's documentation), which Wine
+// forgives, and Windows ignores the offset of a pipe's OVERLAPPED, which
+// must be 0 for a device that can't seek (OVERLAPPED's documentation): no
+// run under Wine shows either, so the program writes every pipe through an
+// OVERLAPPED at offset 0 on the word of that documentation alone. So too
+// for a socket or a communications device opened for overlapped I/O, which
+// Windows, not Wine, refuses a plain write as a bad parameter: it is
+// written at offset 0, and its position is never asked or moved, as
+// SetFilePointerEx's documentation says that is not for such devices.
+using IntoAnOverlappedPipe = Run;
+TEST_P(IntoAnOverlappedPipe, NothingIsLostAndItsCompletionPortHearsNothing)
+{
+	const run r = launched("overlapped-pipe");
+	if (exit_code(r) == launcher_cannot_try)
+		GTEST_SKIP() << "this system's completion port hears no write";
+	EXPECT_EQ(r.output(), redirected());
+	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+}
+INSTANTIATE_TEST_SUITE_P(, IntoAnOverlappedPipe, testing::ValuesIn(with(run_case::overlapped_pipe)),
+                         name_of);
 
 // Whether the process pid has mapped the file path, by its name.
 bool has_mapped(pid_t pid, const std::string &path)
@@ -427,6 +466,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAFullNoWaitPipe);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAFullNoWaitPipeOpenedToWrite);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAPipeWhoseReaderComesLate);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAnOverlappedFile);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(IntoAnOverlappedPipe);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Interrupted);
 
 } // namespace

@@ -121,19 +121,36 @@ TEST(Docs, TheManPageShowsTheRunsLinesUnderManDb)
 	    output_of("MANWIDTH=100 MAN_KEEP_FORMATTING= man -l " MAN_PAGE " 2>&1"));
 }
 
+// The bytes of the whole run with CR LF, as Windows PowerShell 5.1's >
+// stores them: in UTF-16, after a byte-order mark.
+std::size_t bytes_in_utf16()
+{
+	return 2 + 2 * whole_run("\r\n").size();
+}
+
 // Every count of characters or bytes that the Windows read-me gives is
-// that of the whole run: characters as printed, bytes with CR LF.
+// that of the whole run: characters as printed, bytes with CR LF, or "in
+// UTF-16" as PowerShell 5.1 stores them.
 TEST(Docs, TheWindowsReadmeCountsTheRunsCharactersAndBytes)
 {
 	const std::string readme = read_file(SOURCE_DIR "/doc/README.txt");
-	std::istringstream words(readme);
+	std::istringstream in(readme);
+	std::vector<std::string> words;
+	for (std::string word; in >> word;)
+		words.push_back(word);
 	int counts = 0;
-	for (std::string word, last; words >> word; last = word) {
+	for (std::size_t i = 1; i < words.size(); ++i) {
+		const std::string &word = words[i];
+		const std::string &last = words[i - 1];
 		const bool bytes = word.rfind("bytes", 0) == 0;
-		if ((!bytes && word.rfind("characters", 0) != 0) || last.empty() ||
+		if ((!bytes && word.rfind("characters", 0) != 0) ||
 		    last.find_first_not_of("0123456789") != std::string::npos)
 			continue;
-		const size_t want = bytes ? whole_run("\r\n").size() : whole_run().size();
+		const bool utf16 = bytes && i + 2 < words.size() && words[i + 1] == "in" &&
+		                   words[i + 2].rfind("UTF-16", 0) == 0;
+		const size_t want = utf16   ? bytes_in_utf16()
+		                    : bytes ? whole_run("\r\n").size()
+		                            : whole_run().size();
 		EXPECT_EQ(std::stoul(last), want) << last << " " << word;
 		++counts;
 	}
@@ -143,7 +160,7 @@ TEST(Docs, TheWindowsReadmeCountsTheRunsCharactersAndBytes)
 // A number that the prose may state about the run, where its words read
 // as pattern: words apart, each word one of the alternatives that "|"
 // divides, "#" the number (in digits, or in words up to twelve) and "@"
-// any unit of time; never followed by the word unless_next. The number
+// any unit of time; never followed by the words unless_next. The number
 // must be one of right, in ms where a unit of time follows it, or where
 // the pattern gives it no unit but its words imply unit_ms.
 struct stated_number {
@@ -186,7 +203,11 @@ std::vector<stated_number> numbers_about_the_run()
 	    {"the run's characters", "# characters", {characters}, "long"},
 	    {"the run's bytes, with LF or CR LF line ends",
 	     "# bytes",
-	     {characters, bytes_with_cr_lf}},
+	     {characters, bytes_with_cr_lf},
+	     "in UTF-16"},
+	    {"the run's bytes as Windows PowerShell 5.1 stores them",
+	     "# bytes in UTF-16",
+	     {static_cast<long long>(bytes_in_utf16())}},
 	    {"the run's lines", "# lines", {lines}},
 	    {"the exit status", "status #", status},
 	    {"the exit status", "status is #", status},
@@ -245,8 +266,10 @@ long long ms_in(const std::string &unit)
 long long stated_at(const std::vector<std::string> &words, std::size_t from, const stated_number &n)
 {
 	const std::vector<std::string> pattern = split(n.pattern, ' ');
+	const std::vector<std::string> unless = split(n.unless_next, ' ');
 	if (from + pattern.size() > words.size() ||
-	    (from + pattern.size() < words.size() && words[from + pattern.size()] == n.unless_next))
+	    (!unless.empty() && from + pattern.size() + unless.size() <= words.size() &&
+	     std::equal(unless.begin(), unless.end(), words.begin() + from + pattern.size())))
 		return -1;
 	double number = -1;
 	long long unit = n.unit_ms;

@@ -1,10 +1,12 @@
 // Built for Windows, with the stack protector and the program's own guard
 // (src/stack_guard_windows.cpp), and run under Wine: the guard is seeded
 // afresh at each start, its low byte NUL, and a function that writes past
-// its array ends the process at once, with STATUS_STACK_BUFFER_OVERRUN.
+// its array ends the process at once, with STATUS_STACK_BUFFER_OVERRUN,
+// unheard by the exception handlers that the process has set.
 //   stack_guard_check: runs the checks, starting itself for each part.
 //   stack_guard_check guard: prints its guard.
-//   stack_guard_check smash: writes past an array, then says it was not ended.
+//   stack_guard_check smash: sets its handlers, writes past an array, then
+//     says it was not ended.
 #include <windows.h>
 
 #include <cstdint>
@@ -25,6 +27,14 @@ __attribute__((noinline)) void smash()
 	char array[16];
 	std::memset(array, 'x', smash_size);
 	std::printf("%c\n", array[0]);
+}
+
+// A handler that would hear an ending by an exception, and could stop it.
+LONG WINAPI hear(EXCEPTION_POINTERS *exception)
+{
+	std::printf("heard %#lx\n", exception->ExceptionRecord->ExceptionCode);
+	std::fflush(stdout);
+	return EXCEPTION_CONTINUE_SEARCH;
 }
 
 // Starts this program with argument; returns its exit status and what it
@@ -72,6 +82,8 @@ int main(int argc, char **argv)
 		return 0;
 	}
 	if (argc == 2 && std::strcmp(argv[1], "smash") == 0) {
+		AddVectoredExceptionHandler(1, hear);
+		SetUnhandledExceptionFilter(hear);
 		smash();
 		std::printf("not ended\n");
 		return 0;
@@ -101,7 +113,8 @@ int main(int argc, char **argv)
 		return 2;
 	}
 	if (status != static_cast<DWORD>(STATUS_STACK_BUFFER_OVERRUN) ||
-	    printed.find("not ended") != std::string::npos) {
+	    printed.find("not ended") != std::string::npos ||
+	    printed.find("heard") != std::string::npos) {
 		std::fprintf(stderr,
 		             "a smashed stack ended with status %#lx, having printed \"%s\"\n",
 		             status, printed.c_str());
