@@ -8,6 +8,7 @@
 #include <intrin.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -36,9 +37,14 @@ std::uintptr_t __stack_chk_guard = 0xFF0A0D00;
 
 namespace {
 
-BOOL WINAPI swallow_interrupt(DWORD event)
+std::atomic<bool> interrupted{false};
+
+BOOL WINAPI hold_interrupt(DWORD event)
 {
-	return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+	if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+		return FALSE;
+	interrupted = true;
+	return TRUE;
 }
 
 // Run by the C runtime's start, before main and so before any protected
@@ -54,15 +60,17 @@ __attribute__((constructor, no_stack_protector)) void seed_stack_guard()
 	    static_cast<std::uint64_t>(count.QuadPart) ^ reinterpret_cast<std::uintptr_t>(&count);
 	// Under Wine, rand_s loads DLLs whose start waits for the console's
 	// handlers, which a Ctrl+C then holding the loader would deadlock: one
-	// that comes meanwhile is swallowed.
-	const bool swallowing = SetConsoleCtrlHandler(swallow_interrupt, TRUE) != 0;
+	// that comes meanwhile is held, and ends the process once the DLLs are in.
+	const bool holding = SetConsoleCtrlHandler(hold_interrupt, TRUE) != 0;
 	for (int half = 0; half < 2; ++half) {
 		unsigned int random = 0;
 		if (rand_s(&random) == 0)
 			seed = (seed << 32 | seed >> 32) ^ random;
 	}
-	if (swallowing)
-		SetConsoleCtrlHandler(swallow_interrupt, FALSE);
+	if (holding)
+		SetConsoleCtrlHandler(hold_interrupt, FALSE);
+	if (interrupted)
+		ExitProcess(STATUS_CONTROL_C_EXIT);
 	__stack_chk_guard = static_cast<std::uintptr_t>(seed) & ~std::uintptr_t{0xFF};
 }
 
