@@ -26,7 +26,7 @@ manifest_version=1.6.0
 day=$(date -u -d "@$epoch" +%Y-%m-%d)
 
 # The Windows lines of the table: name and processor.
-windows=$(echo "$targets" | awk '$2 == "windows" { split($4, t, "-"); print $1, t[1] }')
+windows=$(echo "$targets" | awk '$2 == "windows" { split($3, t, "-"); print $1, t[1] }')
 # winget_arch, scoop_arch PROCESSOR: each ecosystem's name for it.
 winget_arch() {
 	case $1 in

@@ -16,7 +16,7 @@ read -r version epoch <<EOF
 $(cd "$top" && cmake -P cmake/changelog.cmake 2>&1)
 EOF
 description=$(sed -n 's/^[[:space:]]*DESCRIPTION "\(.*\)"$/\1/p' "$top/CMakeLists.txt")
-targets=$(cd "$top" && cmake -P cmake/targets.cmake)
+targets=$(cd "$top" && cmake -P cmake/targets.cmake name system triple)
 # home NAME: the value of NAME in doc/home, empty where it has none.
 home() {
 	sed -n "s/^$1=//p" "$top/doc/home" | tail -n 1

@@ -9,10 +9,9 @@
 . "$(dirname "$0")/../support/check.sh"
 src=$1
 cmake=$2
-"$cmake" -P "$src/cmake/targets.cmake" >"$tmp/table" || { echo "can't read the table"; exit 1; }
-# The table's columns: name, system, word size, triple, runner, Debian
-# architecture, static linking, builds, dynamic build, files.
-triples=$(awk '{ print $4 }' "$tmp/table")
+"$cmake" -P "$src/cmake/targets.cmake" name system triple shipped runner >"$tmp/table" ||
+	{ echo "can't read the table"; exit 1; }
+triples=$(awk '{ print $3 }' "$tmp/table")
 
 for doc in README.md doc/BUILDING.md; do
 	awk '/^```/ { block = !block; next } block' "$src/$doc" |
@@ -24,7 +23,7 @@ for doc in README.md doc/BUILDING.md; do
 		echo "$triples" | grep -qx "$triple" || fail "$doc names $triple, a triple of no line of the table"
 	done <"$tmp/named"
 	# A build of a Windows line goes in the table's folder for it.
-	while read -r name system _ triple _ _ _ _ folder _; do
+	while read -r name system triple folder _; do
 		[ "$system" = windows ] || continue
 		grep "MOCKTEST_TARGET=$triple " "$tmp/commands" | grep -o ' -B [^ ]*' | sed 's/ -B //' |
 			while read -r b; do
@@ -39,7 +38,7 @@ done
 
 # BUILDING.md's Debian cross compilers: one for each Linux line that runs
 # under qemu here, no other.
-want=$(awk '$2 == "linux" && $5 != "-" { print "g++-" $4 }' "$tmp/table" | sort)
+want=$(awk '$2 == "linux" && $5 != "-" { print "g++-" $3 }' "$tmp/table" | sort)
 got=$(grep -o '`g++-[a-z0-9_-]*-linux-[a-z0-9]*`' "$src/doc/BUILDING.md" | tr -d '`' | sort -u)
 [ "$got" = "$want" ] || printf 'doc/BUILDING.md names the cross compilers:\n%s\nthe table calls for:\n%s\n' "$got" "$want"
 [ "$got" = "$want" ] || status=1

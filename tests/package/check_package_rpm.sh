@@ -28,7 +28,7 @@ fingerprint=$(gpg --with-colons --list-keys "$key" 2>/dev/null | awk -F: '$1 == 
 gpg --batch --export "$key" >"$tmp/key.gpg"
 tree=$tmp/tree
 copy_tree "$source" "$tree"
-targets=$(cmake -P "$tree/cmake/targets.cmake")
+targets=$(cmake -P "$tree/cmake/targets.cmake" name runner)
 version=$(dpkg-parsechangelog -l "$tree/doc/changelog" -SVersion)
 printf '# Where mocktest lives.\nhomepage=http://127.0.0.1/mocktest/\nrepository=\ndownload=\n' >"$tree/doc/home"
 one=$tmp/one
@@ -37,7 +37,7 @@ static_tarballs "$version" "$one" "$build"
 # Each judged side by side; the programs take their time.
 mkdir "$tmp/logs"
 for name in $linux; do
-	runner=$(echo "$targets" | awk -v n="$name" '$1 == n { print $5 }')
+	runner=$(echo "$targets" | awk -v n="$name" '$1 == n { print $2 }')
 	rpm=mocktest-$version-1.$(sh "$tree/tools/package_rpm.sh" --arch "$name").rpm
 	(
 		code=0

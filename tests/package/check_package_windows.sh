@@ -20,7 +20,7 @@ mkdir "$tmp/www"
 serve "$tmp/www"
 tree=$tmp/tree
 copy_tree "$source" "$tree"
-targets=$(cmake -P "$tree/cmake/targets.cmake")
+targets=$(cmake -P "$tree/cmake/targets.cmake" name system triple)
 
 # release VERSION: a release folder of VERSION's Windows zips, with
 # SHA256SUMS, published under $served/releases/VERSION/.
@@ -28,7 +28,7 @@ release() {
 	dir=$tmp/www/releases/$1
 	rm -rf "$dir"
 	mkdir -p "$dir"
-	echo "$targets" | awk '$2 == "windows" { split($4, t, "-"); print $1, t[1] }' |
+	echo "$targets" | awk '$2 == "windows" { split($3, t, "-"); print $1, t[1] }' |
 		while read -r name processor; do
 			case $processor in
 			x86_64) machine='\144\206' ;;

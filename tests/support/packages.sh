@@ -23,7 +23,7 @@ rpm_content() {
 # page; the licences are stand-ins. Needs check.sh sourced first; sets
 # linux to the targets' names.
 static_tarballs() {
-	systems=$(cmake -P "$(dirname "$0")/../../cmake/targets.cmake" | awk '$2 == "linux" { print $1, $4 }')
+	systems=$(cmake -P "$(dirname "$0")/../../cmake/targets.cmake" name system triple | awk '$2 == "linux" { print $1, $3 }')
 	linux=$(echo "$systems" | cut -d ' ' -f 1)
 	mkdir -p "$2"
 	while read -r name triple; do
