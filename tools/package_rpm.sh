@@ -32,11 +32,13 @@ key=${2:-}
 packager=$(dpkg-parsechangelog -l "$top/doc/changelog" -SMaintainer)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# rpm reads ~/.rpmmacros and keeps its database in ~/.rpmdb: here, none of
+# rpm reads ~/.rpmmacros and keeps its database where %_dbpath says
+# (~/.rpmdb on Debian 12, the machine's /var/lib/rpm on 13): here, none of
 # the releaser's, and nothing left behind; gpg keeps the releaser's keys.
 GNUPGHOME=${GNUPGHOME:-$HOME/.gnupg}
 HOME=$work
 export GNUPGHOME HOME
+printf '%%_dbpath %s\n' "$work/rpmdb" >"$HOME/.rpmmacros"
 # The release notes as RPM's %changelog, newest first.
 changelog() {
 	n=0

@@ -16,10 +16,12 @@ need rpm rpm
 need rpmlint rpmlint
 need gpg gnupg
 [ "$runner" = - ] || need "$runner" qemu-user
-# rpm keeps its database and keys in ~/.rpmdb: here, in this check's own.
+# rpm keeps its database and keys where %_dbpath says (~/.rpmdb on Debian
+# 12, the machine's /var/lib/rpm on 13): here, in this check's own.
 HOME=$tmp/home
 export HOME
 mkdir "$HOME"
+printf '%%_dbpath %s\n' "$tmp/rpmdb" >"$HOME/.rpmmacros"
 arch=$(sh "$source/tools/package_rpm.sh" --arch "$name")
 [ "$(rpm -qp --qf '%{NAME} %{ARCH}' "$package" 2>/dev/null)" = "mocktest $arch" ] ||
 	fail "$package is not mocktest for $arch: $(rpm -qp --qf '%{NAME} %{ARCH}' "$package" 2>&1)"
@@ -53,7 +55,7 @@ if [ -x "$program" ]; then
 	fi
 	[ "$code" = 52 ] || fail "the installed program ends with $code, not 52"
 	whole_run >"$tmp/want"
-	cmp -s "$tmp/run" "$tmp/want" || fail "the installed program does not print the whole run: $(od -c "$tmp/run" | head -n 5)"
+	same "$tmp/want" "$tmp/run" "the installed program's run" "$texts" || status=1
 else
 	fail "no /usr/bin/mocktest installed"
 fi
