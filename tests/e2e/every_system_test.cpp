@@ -310,7 +310,7 @@ TEST_P(IntoAnOverlappedPipe, NothingIsLostAndItsCompletionPortHearsNothing)
 	if (exit_code(r) == launcher_cannot_try)
 		GTEST_SKIP() << "this system's completion port hears no write";
 	EXPECT_EQ(r.output(), redirected());
-	EXPECT_EQ(exit_code(r), 52) << "from 100: the launcher failed";
+	EXPECT_EQ(exit_code(r), run_exit_status) << "from 100: the launcher failed";
 }
 INSTANTIATE_TEST_SUITE_P(, IntoAnOverlappedPipe, testing::ValuesIn(with(run_case::overlapped_pipe)),
                          name_of);

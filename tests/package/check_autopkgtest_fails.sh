@@ -20,7 +20,7 @@ while :; do
 	sleep $((pause_ms / 1000)).$(printf %03d $((pause_ms % 1000)))
 done
 tail -c +$((banner_bytes + dot_count + 1)) '$tmp/text'
-exit 52
+exit $run_exit_status
 FAKE
 chmod +x "$tmp/bin/mocktest"
 code=0

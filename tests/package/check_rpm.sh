@@ -53,7 +53,7 @@ if [ -x "$program" ]; then
 	else
 		"$runner" "$program" >"$tmp/run" 2>&1 || code=$?
 	fi
-	[ "$code" = 52 ] || fail "the installed program ends with $code, not 52"
+	[ "$code" = "$run_exit_status" ] || fail "the installed program ends with $code, not $run_exit_status"
 	whole_run >"$tmp/want"
 	same "$tmp/want" "$tmp/run" "the installed program's run" "$texts" || status=1
 else

@@ -77,7 +77,7 @@ for passphrase in '' 'open sesame'; do
 		# Once is enough: a run takes 20 s.
 		code=0
 		WINEDEBUG=-all timeout 120 "$wine" "$exe" >"$tmp/out" || code=$?
-		[ $code -eq 52 ] || fail "the signed program ended with $code, not 52"
+		[ "$code" -eq "$run_exit_status" ] || fail "the signed program ended with $code, not $run_exit_status"
 		whole_run | sed 's/$/\r/' | cmp -s - "$tmp/out" ||
 			fail "the signed program wrote $(wc -c <"$tmp/out") bytes, not the run's $(whole_run | sed 's/$/\r/' | wc -c)"
 	fi
