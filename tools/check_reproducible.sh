@@ -280,8 +280,21 @@ for file in $files; do
 	*) again=$tree/dist/$file ;;
 	esac
 	# An RPM is the same but for its signature; a zip of signed programs is
-	# the rebuilt zip once their signatures go.
+	# the rebuilt zip once their signatures go, and a manifest, which names
+	# the zips' hashes, names those of the zips so unsigned.
 	case $file in
+	*.json | *.yaml)
+		cp "$published/$file" "$tmp/published.manifest"
+		for zip in "$published"/*.zip; do
+			sh "$top/tools/sign_windows.sh" unsigned "$zip" "$tmp/unsigned.zip"
+			signed=$(sha256sum <"$zip" | cut -d ' ' -f 1)
+			unsigned=$(sha256sum <"$tmp/unsigned.zip" | cut -d ' ' -f 1)
+			sed -i -e "s/$signed/$unsigned/g" \
+				-e "s/$(echo "$signed" | tr a-f A-F)/$(echo "$unsigned" | tr a-f A-F)/g" \
+				"$tmp/published.manifest"
+		done
+		published_file=$tmp/published.manifest
+		;;
 	*.rpm)
 		rpm_content "$published/$file" >"$tmp/published.rpm" || fail "$file is not an RPM"
 		rpm_content "$again" >"$tmp/again.rpm" 2>/dev/null || true
