@@ -24,15 +24,22 @@ need bsdtar libarchive-tools
 need fakeroot fakeroot
 need curl curl
 need dpkg-parsechangelog dpkg-dev
-[ "$(id -u)" = 0 ] || skip "pacman installs as root alone"
 [ "$(uname -m)" = x86_64 ] || skip "the package is built for x86_64 here"
-# The builder: nobody, with a home of its own in a folder it may enter.
+# The builder: a user, never root (makepkg refuses root): nobody, with a
+# home of its own in a folder it may enter, where this runs as root. pacman
+# installs as root alone: as another user, under fakeroot, into its root.
 chmod 0755 "$tmp"
-as_user() {
-	setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$tmp/home" "$@"
-}
 mkdir "$tmp/home" "$tmp/www"
-chown nobody "$tmp/home"
+if [ "$(id -u)" = 0 ]; then
+	as_user() {
+		setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$tmp/home" "$@"
+	}
+	as_root() { "$@"; }
+	chown nobody "$tmp/home"
+else
+	as_user() { env HOME="$tmp/home" "$@"; }
+	as_root() { fakeroot "$@"; }
+fi
 serve "$tmp/www"
 tree=$tmp/tree
 copy_tree "$source" "$tree"
@@ -54,7 +61,7 @@ done
 work=$tmp/work
 mkdir "$work"
 cp "$dir/PKGBUILD" "$work/"
-chown -R nobody "$work"
+[ "$(id -u)" != 0 ] || chown -R nobody "$work"
 (cd "$work" && as_user makepkg --printsrcinfo) >"$tmp/srcinfo" 2>"$tmp/out" ||
 	{ cat "$tmp/out"; fail "makepkg --printsrcinfo fails"; }
 cmp -s "$tmp/srcinfo" "$dir/.SRCINFO" || fail ".SRCINFO is not what makepkg --printsrcinfo prints: $(diff "$dir/.SRCINFO" "$tmp/srcinfo")"
@@ -69,7 +76,7 @@ if [ -n "$package" ]; then
 	mkdir -p "$root/var/lib/pacman"
 	printf '[options]\nArchitecture = auto\nSigLevel = Required\nLocalFileSigLevel = Optional\n' >"$tmp/pacman.conf"
 	pac() {
-		pacman --config "$tmp/pacman.conf" --root "$root" --dbpath "$root/var/lib/pacman" \
+		as_root pacman --config "$tmp/pacman.conf" --root "$root" --dbpath "$root/var/lib/pacman" \
 			--cachedir "$root/var/cache/pacman/pkg" --logfile "$root/var/log/pacman.log" \
 			--gpgdir "$root/etc/pacman.d/gnupg" --hookdir "$root/etc/pacman.d/hooks" --noconfirm "$@"
 	}
