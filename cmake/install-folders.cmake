@@ -1,11 +1,19 @@
 # Run by cmake --install before it copies a file: adds to the file
 # mocktest_folders_file each folder among mocktest_folders (relative to the
 # prefix, or absolute) and their parents that is missing now, deepest first,
-# keeping those that a former install made and that still stand. The
-# uninstall recipe of README.md removes them, where left empty.
+# keeping those that a former install into the same place made and that
+# still stand. The uninstall recipe of README.md removes them, where left
+# empty. The file's paths are the live system's, without DESTDIR; the file
+# beside it, .place, says where they were made, so that an install into the
+# live system never takes for its own a staged install's folders.
 set(prefix ${CMAKE_INSTALL_PREFIX})
+set(place "$ENV{DESTDIR}|${prefix}")
+set(former_place "")
+if(EXISTS ${mocktest_folders_file}.place)
+	file(READ ${mocktest_folders_file}.place former_place)
+endif()
 set(made "")
-if(EXISTS ${mocktest_folders_file})
+if(EXISTS ${mocktest_folders_file} AND former_place STREQUAL place)
 	file(STRINGS ${mocktest_folders_file} former)
 	foreach(folder IN LISTS former)
 		if(IS_DIRECTORY "$ENV{DESTDIR}${folder}")
@@ -40,3 +48,4 @@ if(NOT lines STREQUAL "")
 	string(APPEND lines "\n")
 endif()
 file(WRITE ${mocktest_folders_file} "${lines}")
+file(WRITE ${mocktest_folders_file}.place "${place}")

@@ -3,7 +3,8 @@
 # section, run line by line as typed from the top of a build of SOURCE,
 # with /usr/local and /tmp/stage moved into a scratch folder: each install
 # puts the program in place, and once all have run the prefix holds
-# exactly what it held before, whatever of its folders were there.
+# exactly what it held before, whatever of its folders were there, also
+# when the recipe runs again in the same build.
 # shellcheck source=../support/check.sh
 . "$(dirname "$0")/../support/check.sh"
 src=$1
@@ -42,18 +43,21 @@ while IFS='|' read -r what paths; do
 		esac
 	done
 	before=$(listing "$root")
-	while IFS= read -r line; do
+	# The live system's paths, which a staged install records, are the
+	# case's own too; and the recipe twice, as a user who installs again.
+	"$cmake" -S "$src" -B "$tmp/tree/build/release" -D CMAKE_INSTALL_PREFIX="$root/usr/local" >/dev/null
+	for _ in 1 2; do while IFS= read -r line; do
 		command=$(printf '%s\n' "$line" | sed "s|/usr/local|$root/usr/local|g; s|/tmp/stage|$stage|g")
 		(cd "$tmp/tree" && sh -c "$command") >>"$case/log" 2>&1 ||
 			{ cat "$case/log"; fail "$what: \"$line\" failed"; }
 		case $line in
 		*"cmake --install"*)
 			prefix=$root/usr/local
-			case $line in DESTDIR=*) prefix=$stage/usr/local ;; esac
+			case $line in DESTDIR=*) prefix=$stage$root/usr/local ;; esac
 			[ -x "$prefix/bin/mocktest" ] || fail "$what: \"$line\" installed no $prefix/bin/mocktest"
 			;;
 		esac
-	done <"$tmp/recipe"
+	done <"$tmp/recipe"; done
 	after=$(listing "$root")
 	[ "$after" = "$before" ] ||
 		{ printf '%s: /usr/local held:\n%s\nand holds:\n%s\n' "$what" "$before" "$after"; status=1; }
