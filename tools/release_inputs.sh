@@ -12,18 +12,15 @@ top=$(cd "$(dirname "$0")/.." && pwd -P)
 	exit 2
 }
 release=$(cd "$1" && pwd -P)
-read -r version epoch <<EOF
-$(cd "$top" && cmake -P cmake/changelog.cmake 2>&1)
-EOF
+# shellcheck source=version.sh
+. "$top/tools/version.sh"
+release_notes "$top"
+epoch=$timestamp
 description=$(sed -n 's/^[[:space:]]*DESCRIPTION "\(.*\)"$/\1/p' "$top/CMakeLists.txt")
 targets=$(cd "$top" && cmake -P cmake/targets.cmake name system triple)
-# home NAME: the value of NAME in doc/home, empty where it has none.
-home() {
-	sed -n "s/^$1=//p" "$top/doc/home" | tail -n 1
-}
-homepage=$(home homepage)
-repository=$(home repository)
-download=$(home download)
+homepage=$(home homepage "$top/doc/home")
+repository=$(home repository "$top/doc/home")
+download=$(home download "$top/doc/home")
 # release_url FILE: where FILE of this release is published: in a folder
 # named after the version under doc/home's download address.
 release_url() {
