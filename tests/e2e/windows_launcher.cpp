@@ -287,19 +287,30 @@ int into_overlapped_file(const char *program, DWORD access, filled_by how, bool 
 	return pass_on(read_all(in), filled, status, pipe_buffer);
 }
 
+// A named pipe's server end, made with open_mode and pipe_mode and buffers
+// of buffer bytes, to write through, and its client end to read: what
+// failed, or nullptr.
+const char *outbound_pipe(const char *name, DWORD open_mode, DWORD pipe_mode, DWORD buffer,
+                          HANDLE &write_end, HANDLE &read_end)
+{
+	write_end = CreateNamedPipeA(name, PIPE_ACCESS_OUTBOUND | open_mode,
+	                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | pipe_mode, 1, buffer,
+	                             buffer, 0, nullptr);
+	if (write_end == INVALID_HANDLE_VALUE)
+		return "no pipe";
+	read_end = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+	return read_end == INVALID_HANDLE_VALUE ? "can't open the pipe to read" : nullptr;
+}
+
 // The server end of a named pipe opened for overlapped I/O, in wait mode,
 // with 64 bytes written in it, read until the program ends.
 int into_overlapped_pipe(const char *program, const char *name)
 {
-	const HANDLE write_end = CreateNamedPipeA(name, PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
-	                                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
-	                                          1, 4096, 4096, 0, nullptr);
-	if (write_end == INVALID_HANDLE_VALUE)
-		return failed("no pipe");
-	const HANDLE read_end =
-	    CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-	if (read_end == INVALID_HANDLE_VALUE)
-		return failed("can't open the pipe to read");
+	HANDLE write_end = nullptr;
+	HANDLE read_end = nullptr;
+	if (const char *what =
+	        outbound_pipe(name, FILE_FLAG_OVERLAPPED, PIPE_WAIT, 4096, write_end, read_end))
+		return failed(what);
 	const HANDLE port = port_of(write_end);
 	if (port == nullptr)
 		return failed("no completion port");
@@ -352,15 +363,11 @@ int main(int argc, char **argv)
 	if (mode == "overlapped-pipe")
 		return into_overlapped_pipe(program, name);
 	if (mode == "outbound-server") {
-		const HANDLE write_end = CreateNamedPipeA(
-		    name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT,
-		    1, pipe_buffer, pipe_buffer, 0, nullptr);
-		if (write_end == INVALID_HANDLE_VALUE)
-			return failed("no pipe");
-		const HANDLE read_end =
-		    CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-		if (read_end == INVALID_HANDLE_VALUE)
-			return failed("can't open the pipe to read");
+		HANDLE write_end = nullptr;
+		HANDLE read_end = nullptr;
+		if (const char *what =
+		        outbound_pipe(name, 0, PIPE_NOWAIT, pipe_buffer, write_end, read_end))
+			return failed(what);
 		return into_full_pipe(program, write_end, read_end);
 	}
 	if (mode == "write-only-client") {
