@@ -64,7 +64,7 @@ cp "$dir/PKGBUILD" "$work/"
 [ "$(id -u)" != 0 ] || chown -R nobody "$work"
 (cd "$work" && as_user makepkg --printsrcinfo) >"$tmp/srcinfo" 2>"$tmp/out" ||
 	{ cat "$tmp/out"; fail "makepkg --printsrcinfo fails"; }
-cmp -s "$tmp/srcinfo" "$dir/.SRCINFO" || fail ".SRCINFO is not what makepkg --printsrcinfo prints: $(diff "$dir/.SRCINFO" "$tmp/srcinfo")"
+same "$tmp/srcinfo" "$dir/.SRCINFO" ".SRCINFO, against what makepkg --printsrcinfo prints" || status=1
 (cd "$work" && as_user makepkg --nocolor) >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "makepkg fails"; }
 pkgver=$(sed -n 's/^pkgver=//p' "$dir/PKGBUILD")
 package=$(find "$work" -maxdepth 1 -name "mocktest-bin-$pkgver-1-x86_64.pkg.tar*" | head -n 1)

@@ -78,8 +78,8 @@ for passphrase in '' 'open sesame'; do
 		code=0
 		WINEDEBUG=-all timeout 120 "$wine" "$exe" >"$tmp/out" || code=$?
 		[ "$code" -eq "$run_exit_status" ] || fail "the signed program ended with $code, not $run_exit_status"
-		whole_run | sed 's/$/\r/' | cmp -s - "$tmp/out" ||
-			fail "the signed program wrote $(wc -c <"$tmp/out") bytes, not the run's $(whole_run | sed 's/$/\r/' | wc -c)"
+		whole_run crlf >"$tmp/want"
+		same "$tmp/want" "$tmp/out" "the signed program's run" "$texts" || status=1
 	fi
 done
 
