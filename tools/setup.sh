@@ -14,6 +14,8 @@
 # reached), it stops with apt's reason.
 # setup.sh undo: removes what the runs before installed and added, as they
 # recorded it, and nothing that was there before them.
+# setup.sh ci also gives the user subordinate ids, which sbuild's and
+# mmdebstrap's unshare mode map, where /etc/subuid or /etc/subgid has none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +27,8 @@ native=(libgtest-dev dpkg-dev blhc groff-base man-db strace)
 suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:i386 wine
 	libxml2-utils icoutils zip unzip gnupg gpgv osslsigncode openssl
 	rpm rpmlint makepkg pacman-package-manager libarchive-tools curl python3 python3-yaml)
-ci=(clang clang-format clang-tidy cppcheck shellcheck pbuilder debootstrap)
+ci=(clang clang-format clang-tidy cppcheck shellcheck sbuild mmdebstrap uidmap autopkgtest
+	reprotest diffoscope-minimal)
 
 level=${1:-suite}
 case $level in
@@ -103,6 +106,12 @@ undo_setup() {
 		fi
 		"${as_root[@]}" dpkg --remove-architecture "$arch"
 	done < <(cat "$record/architectures" 2>/dev/null || true)
+	local file line
+	while read -r file line; do
+		grep -vxF "$line" "$file" | "${as_root[@]}" tee "$file.mocktest" >/dev/null || true
+		"${as_root[@]}" chmod 644 "$file.mocktest"
+		"${as_root[@]}" mv "$file.mocktest" "$file"
+	done < <(cat "$record/subids" 2>/dev/null || true)
 	"${as_root[@]}" rm -rf "$record"
 	"${as_root[@]}" apt-get update
 	echo "setup.sh: removed what it installed; the packages it upgraded stay upgraded"
@@ -258,3 +267,27 @@ for arch in "${cross[@]}"; do
 		echo "setup.sh: can't install $arch's C library beside this machine's;" \
 			"the $arch package test will be skipped" >&2
 done
+
+# subordinate_ids: a range of 65536 ids for the user in /etc/subuid and
+# /etc/subgid where one has none, past every range there, and recorded.
+subordinate_ids() {
+	local user start file line
+	user=$(id -un)
+	start=$(cat /etc/subuid /etc/subgid 2>/dev/null |
+		awk -F: 'BEGIN { end = 100000 } $2 + $3 > end { end = $2 + $3 } END { print end }')
+	for file in /etc/subuid /etc/subgid; do
+		grep -q "^$user:" "$file" 2>/dev/null && continue
+		line=$user:$start:65536
+		# First: util-linux's unshare --map-auto reads only the first line.
+		{
+			echo "$line"
+			cat "$file" 2>/dev/null || true
+		} | "${as_root[@]}" tee "$file.mocktest" >/dev/null
+		"${as_root[@]}" chmod 644 "$file.mocktest"
+		"${as_root[@]}" mv "$file.mocktest" "$file"
+		"${as_root[@]}" mkdir -p "$record"
+		echo "$file $line" | "${as_root[@]}" tee -a "$record/subids" >/dev/null
+		echo "setup.sh: $user has the subordinate ids $start-$((start + 65535)) in $file"
+	done
+}
+[[ $level != ci ]] || subordinate_ids
