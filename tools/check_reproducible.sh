@@ -24,28 +24,68 @@
 # (check_rpm.sh: signed by the release's key, they install and run) and the
 # winget and Scoop manifests (check_windows_manifests.py).
 #
-# Then the release is made again from its source tarball, with no git of
-# its own and inside an unrelated repository whose commit is dated
+# Then reprotest makes the release again from its source tarball, with no
+# git of its own and inside an unrelated repository whose commit is dated
 # 2001-02-03, with debian/ brought beside it as a distribution brings its
-# own, as a user other than root (where this runs as root), under umask
-# 077, in Asia/Tokyo, a little later, on another filesystem where it can be
-# (/dev/shm); the source tarball is made again from a second, full clone.
-# Every file but SHA256SUMS, the signatures, the key, BUILDINFO and the
-# .buildinfo files (which record when and on what they were built) must be
-# the same (an RPM but for its signature, a zip's programs without their
-# Authenticode signatures: tools/sign_windows.sh). Names each file that
-# differs. Takes a few minutes: a tool of the release and of CI, not a test
-# of the suite.
+# own, a little later, on another filesystem where it can be (/dev/shm),
+# with the variations that reach a build through dist.sh: another build
+# path, directory order (disorderfs), processor count, home folder and
+# ASLR; and under umask 077 and in Asia/Tokyo, which dist.sh must set back.
+# The source tarball is made again from a second, full clone. Every file
+# but SHA256SUMS, the signatures, the key, BUILDINFO and the .buildinfo
+# files (which record when and on what they were built) must be the same
+# (an RPM but for its signature, a zip's programs without their
+# Authenticode signatures: tools/sign_windows.sh); diffoscope shows what
+# differs. Takes several minutes: a tool of the release and of CI, not a
+# test of the suite. Needs what tools/sbuild.sh needs, a user namespace
+# (none is made in a chroot), reprotest, disorderfs and diffoscope.
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 support=$top/tests/support
 # shellcheck source=../tests/support/check.sh
 . "$support/check.sh"
 # shellcheck source=../tests/support/packages.sh
 . "$support/packages.sh"
+# comparable FROM TO: into the folder TO, the release's files in FROM as
+# an unsigned rebuild of them compares: an RPM without its signature, a
+# zip's programs without theirs, a manifest naming such zips' hashes;
+# neither SHA256SUMS, the signatures, the key, BUILDINFO nor the .buildinfo
+# files.
+comparable() {
+	mkdir -p "$2"
+	for file in "$1"/*; do
+		name=$(basename "$file")
+		case $name in
+		SHA256SUMS | *.asc | mocktest-signing-key.gpg | BUILDINFO | *.buildinfo) ;;
+		*.rpm) rpm_content "$file" >"$2/$name" || { echo "$name is not an RPM"; return 1; } ;;
+		*.zip) sh "$top/tools/sign_windows.sh" unsigned "$file" "$2/$name" >/dev/null ;;
+		*) cp "$file" "$2/" ;;
+		esac
+	done
+	for manifest in "$2"/*.json "$2"/*.yaml; do
+		[ -f "$manifest" ] || continue
+		for zip in "$1"/*.zip; do
+			signed=$(sha256sum <"$zip" | cut -d ' ' -f 1)
+			unsigned=$(sha256sum <"$2/$(basename "$zip")" | cut -d ' ' -f 1)
+			sed -i -e "s/$signed/$unsigned/g" \
+				-e "s/$(echo "$signed" | tr a-f A-F)/$(echo "$unsigned" | tr a-f A-F)/g" "$manifest"
+		done
+	done
+}
+# Run so, it is the rebuild's last step, inside reprotest.
+if [ "${1:-}" = --comparable ]; then
+	comparable "$2" "$3"
+	exit
+fi
+
 need dpkg-parsechangelog dpkg-dev
 need gpg gnupg
 need gpgv gpgv
 need osslsigncode osslsigncode
+need reprotest
+need disorderfs
+need diffoscope diffoscope-minimal
+said=$(unshare --user true 2>&1) ||
+	skip "the release's packages are built by sbuild in unshare mode, which needs a user namespace, and here: $said"
 # shellcheck source=version.sh
 . "$top/tools/version.sh"
 here=$top/tests/package
@@ -251,15 +291,26 @@ tree=$two/mocktest-$version
 [ ! -e "$tree/debian" ] || fail "the source tarball holds debian/"
 mkdir "$tree/debian"
 git -C "$source" archive HEAD:debian | tar -x -C "$tree/debian"
-as_other=""
-if [ "$(id -u)" = 0 ]; then
-	chown -R nobody "$other"
-	as_other="setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=$other"
-fi
-# shellcheck disable=SC2086
-(cd "$tree" && umask 077 && TZ=Asia/Tokyo $as_other tools/dist.sh >/dev/null) ||
-	{ echo "the build from the source tarball failed"; exit 1; }
-[ ! -e "$tree/dist/$tarball" ] || fail "a source tarball made outside git"
+# The release's own files are reprotest's control build, as comparable; a
+# source tarball made outside git would be one file too many.
+comparable "$published" "$other/control/source-root/comparable" || exit 1
+rm "$other/control/source-root/comparable/$tarball"
+# Not the host's name, whose variation maps one user where sbuild's chroot
+# needs the subordinate ids, nor the kernel's version, under which libc6
+# won't install in mmdebstrap's chroot; a faked time and the other
+# variables don't pass dist.sh's clean environment. The builds' scratch
+# stays where it would be: /dev/shm may not run programs, as a chroot's must.
+scratch=${TMPDIR:-/tmp}
+TMPDIR=$other reprotest --vary=-all,+build_path,+fileordering,+num_cpus,+home,+aslr --min-cpus=1 \
+	--control-build "$other/control" \
+	-c "cd mocktest-$version && umask 077 && TMPDIR=$scratch TZ=Asia/Tokyo tools/dist.sh >/dev/null &&
+		sh '$top/tools/check_reproducible.sh' --comparable dist ../comparable" \
+	"$two" 'comparable/*' >"$tmp/reprotest.log" 2>&1 ||
+	{ grep -v '^WARNING:' "$tmp/reprotest.log"; fail "made again from its source tarball, the release differs"; }
+grep -q '^=======* Reproduction successful' "$tmp/reprotest.log" ||
+	{ cat "$tmp/reprotest.log"; fail "reprotest did not say the rebuild is the same"; }
+echo "made again from its source tarball by reprotest, the same:" \
+	"$(cd "$other/control/source-root/comparable" && ls | tr '\n' ' ')"
 
 # The source tarball again, from another, full clone: of the release's
 # tags, where a published release is judged.
@@ -272,44 +323,9 @@ else
 	as_project_key "$three"
 fi
 (cd "$three" && umask 077 && TZ=Asia/Tokyo tools/dist.sh source >/dev/null)
-
-for file in $files; do
-	case $file in
-	*.buildinfo | BUILDINFO) continue ;;
-	"$tarball") again=$three/dist/$file ;;
-	*) again=$tree/dist/$file ;;
-	esac
-	# An RPM is the same but for its signature; a zip of signed programs is
-	# the rebuilt zip once their signatures go, and a manifest, which names
-	# the zips' hashes, names those of the zips so unsigned.
-	case $file in
-	*.json | *.yaml)
-		cp "$published/$file" "$tmp/published.manifest"
-		for zip in "$published"/*.zip; do
-			sh "$top/tools/sign_windows.sh" unsigned "$zip" "$tmp/unsigned.zip"
-			signed=$(sha256sum <"$zip" | cut -d ' ' -f 1)
-			unsigned=$(sha256sum <"$tmp/unsigned.zip" | cut -d ' ' -f 1)
-			sed -i -e "s/$signed/$unsigned/g" \
-				-e "s/$(echo "$signed" | tr a-f A-F)/$(echo "$unsigned" | tr a-f A-F)/g" \
-				"$tmp/published.manifest"
-		done
-		published_file=$tmp/published.manifest
-		;;
-	*.rpm)
-		rpm_content "$published/$file" >"$tmp/published.rpm" || fail "$file is not an RPM"
-		rpm_content "$again" >"$tmp/again.rpm" 2>/dev/null || true
-		published_file=$tmp/published.rpm again=$tmp/again.rpm
-		;;
-	*.zip)
-		sh "$top/tools/sign_windows.sh" unsigned "$published/$file" "$tmp/unsigned.zip"
-		published_file=$tmp/unsigned.zip
-		;;
-	*) published_file=$published/$file ;;
-	esac
-	if cmp -s "$published_file" "$again"; then
-		echo "same: $file"
-	else
-		fail "DIFFERS: $file"
-	fi
-done
+if cmp -s "$published/$tarball" "$three/dist/$tarball"; then
+	echo "same: $tarball"
+else
+	fail "DIFFERS: $tarball"
+fi
 exit $status

@@ -26,8 +26,9 @@
 # from the tag's commit again, so that it is the one already published.
 #
 # The Debian packages are built as a distribution builds them: a source
-# package (3.0 (quilt)) from the source tarball and debian/, then the
-# binary packages from that source package, unpacked.
+# package (3.0 (quilt)) from the source tarball and debian/, then from it
+# the binary packages by sbuild, cross where they are not this machine's, in
+# a clean chroot that mmdebstrap makes (tools/sbuild.sh).
 #
 # Every time stamp is SOURCE_DATE_EPOCH, by default the date of the newest
 # entry of doc/changelog, so that the same source gives the same files, bit
@@ -38,9 +39,9 @@
 #
 # Usage: tools/dist.sh          every artefact
 #        tools/dist.sh source   the source tarball alone, and its SHA256SUMS
-# Needs CMake, Ninja, dpkg-dev, debhelper, GNU tar, Info-ZIP's zip, the
-# cross compilers of the table (see doc/BUILDING.md), unshare (util-linux), and
-# gpg to sign.
+# Needs CMake, Ninja, dpkg-dev, GNU tar, Info-ZIP's zip, the cross
+# compilers of the table (see doc/BUILDING.md), unshare (util-linux), for the
+# packages what tools/sbuild.sh needs, and gpg to sign.
 set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd -P)
@@ -271,9 +272,9 @@ mkdir -p "$out"
 recover_dist
 
 # isolated COMMAND ARG...: COMMAND, run where /usr/local is empty, so that
-# nothing installed there outside Debian's archive reaches a build (the
-# compilers look in /usr/local/include, and dpkg-genbuildinfo calls a
-# build tainted by what it finds there): in a mount namespace of its own
+# nothing installed there outside Debian's archive reaches a build of the
+# static programs or the zips (the compilers look in /usr/local/include; the
+# packages are built in a chroot): in a mount namespace of its own
 # where an empty /usr/local hides the machine's, or as it is where
 # /usr/local holds nothing but folders, as in a fresh chroot or container,
 # which can't always make one.
@@ -415,12 +416,13 @@ compiler_packages() {
 	echo "Built on: $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg --print-architecture)," \
 		"$(date -R)"
 	echo "Environment: PATH=$PATH LC_ALL=$LC_ALL TZ=$TZ SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH" \
-		"umask $(umask), nothing else; the packages also DEB_BUILD_OPTIONS=noautodbgsym" \
-		"and SOURCE_DATE_EPOCH=${package_epoch:-}; /usr/local $local_state"
+		"umask $(umask), nothing else; /usr/local $local_state; the packages by sbuild in a" \
+		"chroot that mmdebstrap makes, with DEB_BUILD_OPTIONS=noautodbgsym and" \
+		"SOURCE_DATE_EPOCH=${package_epoch:-}, each as its .buildinfo says"
 	echo "Tools:"
 	packages_of "$(command -v cmake)" "$(command -v ninja)" "$(command -v tar)" \
-		"$(command -v gzip)" "$(command -v zip)" "$(command -v dpkg-buildpackage)" \
-		"$(command -v dh)" | sed 's/^/ /'
+		"$(command -v gzip)" "$(command -v zip)" "$(command -v dpkg-source)" \
+		"$(command -v sbuild)" "$(command -v mmdebstrap)" | sed 's/^/ /'
 	cmake -P cmake/targets.cmake name system triple | while read -r name system triple; do
 		echo "$name: $("$triple-g++" --version | head -n 1)"
 		compiler_packages "$triple" "$system" | sed 's/^/ /'
@@ -506,31 +508,20 @@ tools/package_arch.sh "$out"
 tools/package_windows_manifests.sh "$out"
 
 if [ -d "$build/debian" ]; then
-	# dpkg-buildpackage builds in the source tree and leaves the packages
-	# beside it: the source package in $build/source, the binary packages
-	# in $build/binary. Their date is debian/changelog's, as in any
-	# distribution's build; no debug symbols package, which the release
-	# does not ship.
-	mkdir "$build/source" "$build/binary"
+	# The source package in $build/source; its binary packages dated
+	# debian/changelog's sign-off, as in any distribution's build, and no
+	# debug symbols package, which the release does not ship.
+	mkdir "$build/source"
 	ln -s "$orig" "$build/source/"
 	tar -x -C "$build/source" -f "$orig"
 	cp -R "$build/debian" "$build/source/mocktest-$version/debian"
-	(cd "$build/source/mocktest-$version" && isolated env SOURCE_DATE_EPOCH="$package_epoch" \
-		dpkg-buildpackage -S -us -uc >"$build/source.log" 2>&1) ||
-		{ cat "$build/source.log"; exit 1; }
-	dpkg-source -x "$build/source/mocktest_$debian_version.dsc" "$build/binary/mocktest" \
-		>"$build/source.log" 2>&1 || { cat "$build/source.log"; exit 1; }
-	cmake -P cmake/targets.cmake debian | while read -r debian; do
-		[ "$debian" = - ] && continue
-		cross=
-		[ "$debian" = "$(dpkg --print-architecture)" ] || cross="-a $debian"
-		# shellcheck disable=SC2086
-		(cd "$build/binary/mocktest" && isolated env SOURCE_DATE_EPOCH="$package_epoch" \
-			DEB_BUILD_OPTIONS=noautodbgsym dpkg-buildpackage $cross -b -us -uc \
-			>"$build/$debian.log" 2>&1) || { cat "$build/$debian.log"; exit 1; }
-		cp "$build/binary/mocktest_${debian_version}_$debian.deb" \
-			"$build/binary/mocktest_${debian_version}_$debian.buildinfo" "$out/"
-	done
+	(cd "$build/source" && SOURCE_DATE_EPOCH=$package_epoch dpkg-source -b "mocktest-$version" \
+		>"$build/source.log" 2>&1) || { cat "$build/source.log"; exit 1; }
+	# shellcheck disable=SC2046 # the table's Debian architectures, a word each
+	SOURCE_DATE_EPOCH=$package_epoch DEB_BUILD_OPTIONS=noautodbgsym sh "$top/tools/sbuild.sh" \
+		"$build/source/mocktest_$debian_version.dsc" "$out" \
+		$(cmake -P cmake/targets.cmake debian | grep -vx -- -) >"$build/sbuild.log" 2>&1 ||
+		{ cat "$build/sbuild.log"; exit 1; }
 else
 	echo "no debian/ here: no Debian packages"
 fi

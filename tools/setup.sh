@@ -28,7 +28,7 @@ suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:
 	libxml2-utils icoutils zip unzip gnupg gpgv osslsigncode openssl
 	rpm rpmlint makepkg pacman-package-manager libarchive-tools curl python3 python3-yaml)
 ci=(clang clang-format clang-tidy cppcheck shellcheck sbuild mmdebstrap uidmap autopkgtest
-	reprotest diffoscope-minimal)
+	reprotest disorderfs diffoscope-minimal)
 
 level=${1:-suite}
 case $level in
