@@ -6,6 +6,8 @@
 # SOURCE_DATE_EPOCH, or where that is unset the date of the newest entry of
 # the release notes (cmake/changelog.cmake), like every other date of the
 # release; a zip's times are local, so in UTC.
+# Not strip-nondeterminism: it keeps the packer's ids in each entry's Unix
+# extra field; nor CPack alone, which has no setting for ids or dates.
 find_program(ZIP zip)
 if(NOT ZIP)
 	message(FATAL_ERROR "making the same zip wherever it is made needs Info-ZIP's zip")

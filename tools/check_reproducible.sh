@@ -307,7 +307,7 @@ TMPDIR=$other reprotest --vary=-all,+build_path,+fileordering,+num_cpus,+home,+a
 		sh '$top/tools/check_reproducible.sh' --comparable dist ../comparable" \
 	"$two" 'comparable/*' >"$tmp/reprotest.log" 2>&1 ||
 	{ grep -v '^WARNING:' "$tmp/reprotest.log"; fail "made again from its source tarball, the release differs"; }
-grep -q '^=======* Reproduction successful' "$tmp/reprotest.log" ||
+grep -qx 'Reproduction successful' "$tmp/reprotest.log" ||
 	{ cat "$tmp/reprotest.log"; fail "reprotest did not say the rebuild is the same"; }
 echo "made again from its source tarball by reprotest, the same:" \
 	"$(cd "$other/control/source-root/comparable" && ls | tr '\n' ' ')"

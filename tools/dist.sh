@@ -306,7 +306,9 @@ pack() {
 # configuration but git's defaults: the tarball holds the files as they
 # are committed, whatever this clone's core.autocrlf, core.eol,
 # info/attributes or the releaser's own settings say. It names its commit
-# in doc/commit (export-subst).
+# in doc/commit (export-subst). Not git deborig: it overrides export-subst
+# and export-ignore, by which the tarball names its commit and leaves
+# debian/ out.
 src=$build/mocktest-$version
 orig=$build/$(orig_tarball "$version")
 if [ -n "$git" ]; then
