@@ -301,16 +301,20 @@ rm "$other/control/source-root/comparable/$tarball"
 # variables don't pass dist.sh's clean environment. The builds' scratch
 # stays where it would be: /dev/shm may not run programs, as a chroot's must.
 scratch=${TMPDIR:-/tmp}
-TMPDIR=$other reprotest --vary=-all,+build_path,+fileordering,+num_cpus,+home,+aslr --min-cpus=1 \
+if ! TMPDIR=$other reprotest --vary=-all,+build_path,+fileordering,+num_cpus,+home,+aslr --min-cpus=1 \
 	--control-build "$other/control" \
 	-c "cd mocktest-$version && umask 077 && TMPDIR=$scratch TZ=Asia/Tokyo tools/dist.sh >/dev/null &&
 		sh '$top/tools/check_reproducible.sh' --comparable dist ../comparable" \
-	"$two" 'comparable/*' >"$tmp/reprotest.log" 2>&1 ||
-	{ grep -v '^WARNING:' "$tmp/reprotest.log"; fail "made again from its source tarball, the release differs"; }
-grep -qx 'Reproduction successful' "$tmp/reprotest.log" ||
-	{ cat "$tmp/reprotest.log"; fail "reprotest did not say the rebuild is the same"; }
-echo "made again from its source tarball by reprotest, the same:" \
-	"$(cd "$other/control/source-root/comparable" && ls | tr '\n' ' ')"
+	"$two" 'comparable/*' >"$tmp/reprotest.log" 2>&1; then
+	grep -v '^WARNING:' "$tmp/reprotest.log"
+	fail "made again from its source tarball, the release differs, or could not be made"
+elif ! grep -qx 'Reproduction successful' "$tmp/reprotest.log"; then
+	cat "$tmp/reprotest.log"
+	fail "reprotest did not say the rebuild is the same"
+else
+	echo "made again from its source tarball by reprotest, the same:" \
+		"$(cd "$other/control/source-root/comparable" && ls | tr '\n' ' ')"
+fi
 
 # The source tarball again, from another, full clone: of the release's
 # tags, where a published release is judged.
