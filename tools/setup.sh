@@ -3,9 +3,9 @@
 #
 # setup.sh [build|native|suite|ci]: installs, from Debian's archive, what
 # the machine lacks to build mocktest (build), to run the suite on this
-# system alone (native: the native preset), to run the whole suite and make
-# the release (suite, the default), or for CI's further checks too (ci). As root, or
-# through sudo. Adds the architectures the suite cross-builds for, then
+# system alone (native: the native preset), to run the whole suite (suite,
+# the default), or to make the release and run CI's further checks too
+# (ci). As root, or through sudo. Adds the architectures the suite cross-builds for, then
 # updates the package lists once, and installs only what is missing.
 # Where the archive lacks a package, or can't install it here, the rest is
 # installed all the same; it names those, and the tests that skip for want
