@@ -300,7 +300,7 @@ rm "$other/control/source-root/comparable/$tarball"
 # won't install in mmdebstrap's chroot; a faked time and the other
 # variables don't pass dist.sh's clean environment. The builds' scratch
 # stays where it would be: /dev/shm may not run programs, as a chroot's must.
-scratch=${TMPDIR:-/tmp}
+scratch=${TMPDIR:-/var/tmp}
 if ! TMPDIR=$other reprotest --vary=-all,+build_path,+fileordering,+num_cpus,+home,+aslr --min-cpus=1 \
 	--control-build "$other/control" \
 	-c "cd mocktest-$version && umask 077 && TMPDIR=$scratch TZ=Asia/Tokyo tools/dist.sh >/dev/null &&

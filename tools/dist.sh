@@ -518,12 +518,12 @@ if [ -d "$build/debian" ]; then
 	tar -x -C "$build/source" -f "$orig"
 	cp -R "$build/debian" "$build/source/mocktest-$version/debian"
 	(cd "$build/source" && SOURCE_DATE_EPOCH=$package_epoch dpkg-source -b "mocktest-$version" \
-		>"$build/source.log" 2>&1) || { cat "$build/source.log"; exit 1; }
+		>"$build/source.log" 2>&1) || { cat "$build/source.log" >&2; exit 1; }
 	# shellcheck disable=SC2046 # the table's Debian architectures, a word each
 	SOURCE_DATE_EPOCH=$package_epoch DEB_BUILD_OPTIONS=noautodbgsym sh "$top/tools/sbuild.sh" \
 		"$build/source/mocktest_$debian_version.dsc" "$out" \
 		$(cmake -P cmake/targets.cmake debian | grep -vx -- -) >"$build/sbuild.log" 2>&1 ||
-		{ cat "$build/sbuild.log"; exit 1; }
+		{ cat "$build/sbuild.log" >&2; exit 1; }
 else
 	echo "no debian/ here: no Debian packages"
 fi

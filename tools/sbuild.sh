@@ -15,8 +15,8 @@
 # Needs sbuild, mmdebstrap, uidmap, subordinate ids for the user in
 # /etc/subuid and /etc/subgid (tools/setup.sh ci gives root some) and, for
 # --autopkgtest, autopkgtest; reaches Debian's archive. Its chroots are made
-# anew each run, in a folder of its own that goes at the end; nothing is
-# cached, as on a buildd whose chroot is fresh.
+# anew each run, in a folder of its own in TMPDIR (else /var/tmp) that
+# goes at the end; nothing is cached, as on a buildd whose chroot is fresh.
 set -eu
 autopkgtest=
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -35,7 +35,13 @@ done
 dsc=$(realpath "$1")
 out=$(realpath "$2")
 shift 2
-work=$(mktemp -d "${TMPDIR:-/tmp}/mocktest-sbuild.XXXXXX")
+# A few GB: on disk, where /tmp may be in memory (Debian 13 has it so).
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/mocktest-sbuild.XXXXXX")
+# The chroots' own users, mapped to subordinate ids, go through it.
+chmod 0755 "$work"
+# mmdebstrap and autopkgtest unpack their chroots in TMPDIR, sbuild in its own.
+TMPDIR=$work
+export TMPDIR
 builds=
 # sbuild and mmdebstrap remove their own unpacked chroots as they end; a
 # signal ends the builds under way, and their chroots with them.
@@ -92,6 +98,7 @@ fi
 	[ -z "${SOURCE_DATE_EPOCH:-}" ] || echo "  'SOURCE_DATE_EPOCH' => '$SOURCE_DATE_EPOCH',"
 	[ -z "${DEB_BUILD_OPTIONS:-}" ] || echo "  'DEB_BUILD_OPTIONS' => '$DEB_BUILD_OPTIONS',"
 	echo '};'
+	echo "\$unshare_tmpdir_template = '$work/unpacked.XXXXXXXXXX';"
 	echo '1;'
 } >"$work/sbuild.conf"
 SBUILD_CONFIG=$work/sbuild.conf
