@@ -20,6 +20,7 @@ need sbuild
 need mmdebstrap
 need autopkgtest
 need newuidmap uidmap
+need ip iproute2
 grep -q "^$(id -un):" /etc/subuid && grep -q "^$(id -un):" /etc/subgid ||
 	skip "$(id -un) has no subordinate ids in /etc/subuid and /etc/subgid, which sbuild's unshare mode needs (tools/setup.sh ci)"
 # The kernel makes no user namespace for a process in a chroot.

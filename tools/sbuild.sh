@@ -12,7 +12,8 @@
 # the autopkgtests of debian/tests then run on the package of this
 # machine's architecture, installed in a second, minimal chroot.
 #
-# Needs sbuild, mmdebstrap, uidmap, subordinate ids for the user in
+# Needs sbuild, mmdebstrap, uidmap, iproute2 (sbuild 0.88 brings up the
+# builds' loopback with ip), subordinate ids for the user in
 # /etc/subuid and /etc/subgid (tools/setup.sh ci gives root some) and, for
 # --autopkgtest, autopkgtest; reaches Debian's archive. Its chroots are made
 # anew each run, in a folder of its own in TMPDIR (else /var/tmp) that

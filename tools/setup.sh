@@ -27,7 +27,7 @@ native=(libgtest-dev dpkg-dev blhc groff-base man-db strace)
 suite=(build-essential debhelper lintian devscripts git qemu-user wine64 wine32:i386 wine
 	libxml2-utils icoutils zip unzip gnupg gpgv osslsigncode openssl
 	rpm rpmlint makepkg pacman-package-manager libarchive-tools curl python3 python3-yaml)
-ci=(clang clang-format clang-tidy cppcheck shellcheck sbuild mmdebstrap uidmap autopkgtest
+ci=(clang clang-format clang-tidy cppcheck shellcheck sbuild mmdebstrap uidmap iproute2 autopkgtest
 	reprotest disorderfs diffoscope-minimal)
 
 level=${1:-suite}
