@@ -222,12 +222,14 @@ files=$(echo "$got" | grep -v -e '^SHA256SUMS$' -e '\.asc$' -e '^mocktest-signin
 [ "$listed" = "$files" ] || { printf 'SHA256SUMS lists:\n%s\nnot:\n%s\n' "$listed" "$files"; status=1; }
 (cd "$published" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
 echo "the source tarball names its commit: $(tar -xzOf "$published/$tarball" "mocktest-$version/doc/commit")"
-# Each .buildinfo gives its package's SHA-256.
+# Each .buildinfo gives its package's SHA-256, and sbuild's build path.
 for buildinfo in "$published"/*.buildinfo; do
 	deb=$(basename "$buildinfo" .buildinfo).deb
 	[ -f "$published/$deb" ] || continue
 	sum=$(sha256sum "$published/$deb" | cut -d ' ' -f 1)
 	grep -qx " $sum [0-9]* $deb" "$buildinfo" || fail "$(basename "$buildinfo") does not name $deb as it is"
+	# Built by sbuild, in its chroot's /build, not on the machine itself.
+	grep -q '^Build-Path: /build/' "$buildinfo" || fail "$(basename "$buildinfo") names no build in sbuild's /build"
 done
 
 # The suite's checks on the very files of the release, side by side; each
