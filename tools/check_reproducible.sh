@@ -17,8 +17,8 @@
 # debian/upstream/signing-key.asc, named as gpgv reports it, checked first;
 # every file the table calls for (and the glibc source that the static
 # programs' notices name) and nothing else, each listed in SHA256SUMS,
-# which holds; each .buildinfo names its
-# package as it is; each package, static tarball and zip passes the
+# which holds; each .buildinfo names its package as it is and a build in
+# sbuild's /build; each package, static tarball and zip passes the
 # suite's checks (check_deb.sh, check_static_tarball.sh,
 # check_windows_zip.sh), the static programs run; so do the RPMs
 # (check_rpm.sh: signed by the release's key, they install and run) and the
