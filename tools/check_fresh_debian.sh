@@ -51,7 +51,7 @@ state() {
 	find "$1" -mindepth 1 -maxdepth 1 -printf 'file %p\n' 2>/dev/null | sort
 	local p line
 	for p in /proc/[0-9]*; do
-		line=$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) || continue
+		line=$(tr '\0' ' ' 2>/dev/null <"$p/cmdline") || continue
 		[[ $line != *"$work"* ]] || echo "process ${p#/proc/}: $line"
 	done
 }
@@ -81,7 +81,7 @@ judge() {
 	grep -q '^pty=ok$' "$2" || fail "$1: no pty"
 	grep -q '^check-fresh-debian-[0-9]* $' "$2" || fail "$1: /dev/shm holds $(grep '^check-fresh-debian-' "$2" || echo nothing)"
 	local vars
-	vars=$(sed -n 's/.* vars=//p' "$2")
+	vars=$(sed -n 's/^head=.* vars=//p' "$2")
 	((vars <= 10)) || fail "$1: $vars variables in the command's environment"
 }
 
@@ -110,28 +110,36 @@ done
 
 echo "== full disk: TMPDIR on a small tmpfs"
 # The tmpfs is in a mount namespace of the check's own, and what the run
-# left on it is listed before it goes.
-for size in 1m 16m 120m; do
+# left on it is listed before it goes. A tmpfs too small for the system,
+# and one that the command fills: its status comes back all the same.
+cases=(
+	"100m 1 exit 3"
+	"600m 3 head -c 1G /dev/zero >/root/fill; exit 3"
+)
+for c in "${cases[@]}"; do
+	read -r size want command <<<"$c"
 	tmp=$(new_tmp "small-$size")
 	before=$(state "$tmp")
 	# shellcheck disable=SC2016
 	unshare --mount --propagation unchanged bash -c '
 		mount --make-rprivate "$(findmnt -n -o TARGET -T "$1")" && mount -t tmpfs -o size="$2" tmpfs "$1"
 		status=0
-		TMPDIR=$1 "$3" "$4" "exit 3" >"$1.log" 2>&1 || status=$?
+		TMPDIR=$1 "$3" "$4" "$5" >"$1.log" 2>&1 || status=$?
 		echo "status $status"
 		find "$1" -mindepth 1 -maxdepth 1 -printf "file %p\n"
 		awk -v t="$1" "index(\$5, t \"/\") == 1 { print \"mount\", \$5 }" /proc/self/mountinfo
-	' bash "$tmp" "$size" "$fresh" "$release" >"$work/inside" 2>&1 || true
+	' bash "$tmp" "$size" "$fresh" "$release" "$command" >"$work/inside" 2>&1 || true
 	status=$(sed -n 's/^status //p' "$work/inside")
-	if [[ -z $status ]] || ((status == 0 || status == 3)); then
-		fail "full disk ($size): status ${status:-none}, not a failure"
+	if [[ $status != "$want" ]]; then
+		fail "full disk ($size, $command): status ${status:-none}, not $want"
 		cat "$work/inside"
+		tail -n 20 "$tmp.log"
 	fi
-	grep -q '^fresh_debian.sh: ' "$tmp.log" || fail "full disk ($size): no message of fresh_debian.sh's own"
-	! grep -E '^(file|mount) ' "$work/inside" || fail "full disk ($size): left these on the full disk"
-	compare "full disk ($size)" "$before" "$tmp"
-	echo "tried a $size TMPDIR: status $status: $(grep -m 1 -E '^E: |No space' "$tmp.log" || true)"
+	message=$(grep -m 1 -E '^fresh_debian.sh: .*(MiB free|failed)|No space' "$tmp.log" || true)
+	[[ -n $message ]] || fail "full disk ($size, $command): no message"
+	! grep -E '^(file|mount) ' "$work/inside" || fail "full disk ($size, $command): left these on the full disk"
+	compare "full disk ($size, $command)" "$before" "$tmp"
+	echo "tried a $size TMPDIR and $command: status $status: $message"
 	rm -f "$tmp.log"
 done
 
@@ -140,7 +148,7 @@ done
 pid_ns_of() {
 	local p
 	for p in /proc/[0-9]*; do
-		[[ $(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) == "$1 " ]] && readlink "$p/ns/pid" && return
+		[[ $(tr '\0' ' ' 2>/dev/null <"$p/cmdline") == "$1 " ]] && readlink "$p/ns/pid" && return
 	done
 	return 0
 }

@@ -72,6 +72,13 @@ trap 'status=130; finish' INT
 trap 'status=143; finish' TERM HUP
 # apt's downloads run as _apt, below this folder.
 chmod 755 "$dir"
+# A minimal system takes 300 MB at its peak; mmdebstrap 1.3.5 can hang
+# where the disk fills while apt-get update works.
+read -r free block < <(stat -f -c '%a %S' "$dir")
+((free * block >= 512 << 20)) || {
+	echo "fresh_debian.sh: $((free * block >> 20)) MiB free in $tmp; a system needs 512" >&2
+	exit 1
+}
 
 # This machine's sources of Debian's own suites, those that name its
 # release, with RELEASE there instead; in one-line and in deb822 files.
@@ -129,9 +136,11 @@ env -i --default-signal HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C
 	chroot "$1" /bin/bash -c "$run" "$FRESH_COMMAND" </dev/null >&8 || status=$?
 echo "fresh_debian.sh: the command took $SECONDS s and exited with $status"
 umount "$1/dev/shm"
-echo "$status" >"$FRESH_STATUS"
+# Over the file's first bytes, which need no more room on a full disk.
+printf '%-3s\n' "$status" 1<>"$FRESH_STATUS"
 EOF
 chmod 755 "$dir/customize"
+echo --- >"$dir/status"
 
 # The new mount namespace starts as a peer of this one: the mount that holds
 # the folder is made private there, for no mount below it to show here.
@@ -147,8 +156,9 @@ pid=$!
 mmdebstrap=0
 wait "$pid" || mmdebstrap=$?
 pid=
-if [[ -s $dir/status ]]; then
-	status=$(<"$dir/status")
+read -r ran <"$dir/status" || true
+if [[ $ran =~ ^[0-9]+$ ]]; then
+	status=$ran
 else
 	echo "fresh_debian.sh: mmdebstrap failed (exit status $mmdebstrap)" >&2
 fi
