@@ -69,7 +69,8 @@ finish() {
 }
 trap finish EXIT
 trap 'status=130; finish' INT
-trap 'status=143; finish' TERM HUP
+trap 'status=143; finish' TERM
+trap 'status=129; finish' HUP
 # apt's downloads run as _apt, below this folder.
 chmod 755 "$dir"
 # A minimal system takes 300 MB at its peak; mmdebstrap 1.3.5 can hang
