@@ -68,15 +68,16 @@ new_tmp() {
 }
 
 # What COMMAND finds, for the check to judge: the clone's commit, its
-# folder, the environment, the input, a pty and a /dev/shm of its own.
+# folder, the environment, the input (/dev/null, device 1:3, whose path
+# a nested chroot names otherwise), a pty and a /dev/shm of its own.
 # shellcheck disable=SC2016
 probe='h=$(cat .git/HEAD); case $h in "ref: "*) h=$(cat ".git/${h#ref: }");; esac
-echo "head=$h pwd=$PWD home=$HOME lang=$LANG stdin=$(readlink /proc/self/fd/0) vars=$(env | wc -l)"
+echo "head=$h pwd=$PWD home=$HOME lang=$LANG stdin=$(stat -L -c %t:%T /proc/self/fd/0) vars=$(env | wc -l)"
 script -qc true /dev/null && echo pty=ok
 : >/dev/shm/check-fresh-debian-$$ && ls /dev/shm | tr "\n" " " && echo'
 # judge NAME LOG: the probe's facts in LOG are those expected.
 judge() {
-	local want="head=$head pwd=/root/mocktest home=/root lang=C.UTF-8 stdin=/dev/null"
+	local want="head=$head pwd=/root/mocktest home=/root lang=C.UTF-8 stdin=1:3"
 	grep -q "^$want vars=[0-9]" "$2" || fail "$1: the command found $(grep '^head=' "$2" || echo nothing), not $want"
 	grep -q '^pty=ok$' "$2" || fail "$1: no pty"
 	grep -q '^check-fresh-debian-[0-9]* $' "$2" || fail "$1: /dev/shm holds $(grep '^check-fresh-debian-' "$2" || echo nothing)"
