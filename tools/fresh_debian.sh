@@ -48,8 +48,9 @@ done
 # locked: then it is gone once the lock is had, and another is made.
 while :; do
 	dir=$(mktemp -d "$tmp/$prefix.XXXXXX")
-	exec 9<"$dir"
-	flock -n 9 && [[ -d $dir ]] && break
+	if { exec 9<"$dir"; } 2>/dev/null && flock -n 9 && [[ -d $dir ]]; then
+		break
+	fi
 	exec 9<&-
 done
 
