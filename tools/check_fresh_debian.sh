@@ -83,7 +83,7 @@ judge() {
 	grep -q '^check-fresh-debian-[0-9]* $' "$2" || fail "$1: /dev/shm holds $(grep '^check-fresh-debian-' "$2" || echo nothing)"
 	local vars
 	vars=$(sed -n 's/^head=.* vars=//p' "$2")
-	((vars <= 10)) || fail "$1: $vars variables in the command's environment"
+	((${vars:-99} <= 10)) || fail "$1: $vars variables in the command's environment"
 }
 
 echo "== TMPDIR ending with a slash, relative, through a link; the command's status"
