@@ -7,8 +7,8 @@
 # and leaves no folder, mount or process behind: with TMPDIR ending with a
 # slash, relative or through a link; on a full disk; killed by SIGKILL
 # mid-run (where the next run removes what is left), by SIGINT or SIGTERM
-# while mmdebstrap works; and two runs side by side. As root; a few
-# minutes. Exits 77 where it can't try.
+# while mmdebstrap works, by SIGTERM on a shared mount; and two runs side
+# by side. As root; a few minutes. Exits 77 where it can't try.
 set -euo pipefail
 
 release=${1:-trixie}
@@ -143,6 +143,39 @@ for c in "${cases[@]}"; do
 	echo "tried a $size TMPDIR and $command: status $status: $message"
 	rm -f "$tmp.log"
 done
+
+echo "== SIGTERM with TMPDIR on a shared mount, as systemd has /"
+# On a mount of the check's own namespace, shared: a mount of the run's that
+# came through would stay here once the run's namespace has gone.
+tmp=$(new_tmp shared)
+before=$(state "$tmp")
+# shellcheck disable=SC2016
+unshare --mount --propagation unchanged bash -c '
+	mount --make-rprivate "$(findmnt -n -o TARGET -T "$1")" && mount -t tmpfs -o size=2g tmpfs "$1" &&
+		mount --make-shared "$1"
+	TMPDIR=$1 env --default-signal "$2" "$3" "sleep 600" >"$1.log" 2>&1 &
+	run=$!
+	for ((i = 0; i < 600; i++)); do
+		! grep -q "^fresh_debian.sh: Debian .* made in" "$1.log" || break
+		sleep 0.2
+	done
+	kill -TERM "$run"
+	status=0
+	wait "$run" || status=$?
+	echo "status $status"
+	find "$1" -mindepth 1 -maxdepth 1 -printf "file %p\n"
+	awk -v t="$1" "index(\$5, t \"/\") == 1 { print \"mount\", \$5 }" /proc/self/mountinfo
+' bash "$tmp" "$fresh" "$release" >"$work/inside" 2>&1 || true
+status=$(sed -n 's/^status //p' "$work/inside")
+[[ $status == 143 ]] || {
+	fail "shared mount: status ${status:-none}, not 143"
+	cat "$work/inside"
+	tail -n 20 "$tmp.log"
+}
+! grep -E '^(file|mount) ' "$work/inside" || fail "shared mount: left these on it"
+compare "shared mount" "$before" "$tmp"
+echo "tried SIGTERM on a shared mount, in the command: status $status"
+rm -f "$tmp.log"
 
 # pid_ns_of TEXT: the PID namespace of the process whose command line is
 # TEXT, where there is one.
