@@ -161,6 +161,7 @@ pid=
 read -r ran <"$dir/status" || true
 if [[ $ran =~ ^[0-9]+$ ]]; then
 	status=$ran
+	((mmdebstrap == 0)) || echo "fresh_debian.sh: mmdebstrap failed after the command (exit status $mmdebstrap)" >&2
 else
 	echo "fresh_debian.sh: mmdebstrap failed (exit status $mmdebstrap)" >&2
 fi
