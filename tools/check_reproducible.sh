@@ -81,11 +81,12 @@ need dpkg-parsechangelog dpkg-dev
 need gpg gnupg
 need gpgv gpgv
 need osslsigncode osslsigncode
-need reprotest
-need disorderfs
-need diffoscope diffoscope-minimal
-said=$(unshare --user true 2>&1) ||
-	skip "the release's packages are built by sbuild in unshare mode, which needs a user namespace, and here: $said"
+# can_build: the release's packages are built by sbuild in unshare mode,
+# which needs a user namespace (none is made in a chroot).
+can_build() {
+	said=$(unshare --user true 2>&1) ||
+		skip "the release's packages are built by sbuild in unshare mode, which needs a user namespace, and here: $said"
+}
 # shellcheck source=version.sh
 . "$top/tools/version.sh"
 here=$top/tests/package
@@ -158,6 +159,7 @@ if [ $# -eq 1 ]; then
 	mode=published
 	check_signatures "$published"
 else
+	can_build
 	key=release-check@mocktest.invalid
 	gpg --batch --quiet --passphrase '' --quick-gen-key "mocktest release check <$key>" \
 		ed25519 sign never 2>/dev/null
@@ -281,7 +283,12 @@ for result in "$tmp"/logs/*.status; do
 		fail "fails its check: $(basename "$log")"
 	fi
 done
-# The second build: the tarball unpacked in a repository of someone else's.
+# The second build, by reprotest: the tarball unpacked in a repository of
+# someone else's.
+need reprotest
+need disorderfs
+need diffoscope diffoscope-minimal
+can_build
 sleep 2
 two=$other/elsewhere
 mkdir -p "$two"
