@@ -74,12 +74,16 @@ new_tmp() {
 probe='h=$(cat .git/HEAD); case $h in "ref: "*) h=$(cat ".git/${h#ref: }");; esac
 echo "head=$h pwd=$PWD home=$HOME lang=$LANG stdin=$(stat -L -c %t:%T /proc/self/fd/0) vars=$(env | wc -l)"
 script -qc true /dev/null && echo pty=ok
+awk '\''$5 == "/proc" || $5 == "/proc/sys" { print "mount", $5, substr($6, 1, 2) }'\'' /proc/self/mountinfo
 : >/dev/shm/check-fresh-debian-$$ && ls /dev/shm | tr "\n" " " && echo'
 # judge NAME LOG: the probe's facts in LOG are those expected.
 judge() {
 	local want="head=$head pwd=/root/mocktest home=/root lang=C.UTF-8 stdin=1:3"
 	grep -q "^$want vars=[0-9]" "$2" || fail "$1: the command found $(grep '^head=' "$2" || echo nothing), not $want"
 	grep -q '^pty=ok$' "$2" || fail "$1: no pty"
+	# A time namespace's offsets are written in /proc; the kernel's settings stay out of reach.
+	[[ $(grep '^mount /proc' "$2" | tail -n 2) == $'mount /proc rw\nmount /proc/sys ro' ]] ||
+		fail "$1: the command's /proc and /proc/sys are mounted $(grep '^mount /proc' "$2" | tr '\n' ' '), not rw and ro"
 	grep -q '^check-fresh-debian-[0-9]* $' "$2" || fail "$1: /dev/shm holds $(grep '^check-fresh-debian-' "$2" || echo nothing)"
 	local vars
 	vars=$(sed -n 's/^head=.* vars=//p' "$2")

@@ -114,7 +114,9 @@ done
 # COMMAND, with this script's standard output. COMMAND's status goes to a
 # file, for mmdebstrap takes any failure of a hook for its own. mmdebstrap
 # has put a policy-rc.d in place that refuses every service, and mounted
-# /proc and /sys read-only, for no package to set the kernel's.
+# /proc and /sys read-only, for no package to set the kernel's; the command
+# gets a /proc it can write, as a time namespace's offsets ask, but for
+# /proc/sys.
 cat >"$dir/customize" <<'EOF'
 #!/bin/bash
 set -euo pipefail
@@ -123,6 +125,9 @@ git clone -q --no-hardlinks "$FRESH_SOURCE" "$1/root/mocktest"
 	git -C "$1/root/mocktest" checkout -q --detach "$FRESH_HEAD"
 cp /etc/hosts "$1/etc/hosts"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$1/dev/shm"
+mount -t proc -o nosuid,nodev,noexec proc "$1/proc"
+mount --bind "$1/proc/sys" "$1/proc/sys"
+mount -o remount,bind,ro "$1/proc/sys"
 echo "fresh_debian.sh: Debian $FRESH_RELEASE made in $(($(date +%s) - FRESH_START)) s; running: $FRESH_COMMAND"
 # COMMAND, with the signals' default actions (bash has its jobs ignore
 # SIGINT) and no descriptor open but the three.
@@ -137,7 +142,7 @@ env -i --default-signal HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C
 	PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
 	chroot "$1" /bin/bash -c "$run" "$FRESH_COMMAND" </dev/null >&8 || status=$?
 echo "fresh_debian.sh: the command took $SECONDS s and exited with $status"
-umount "$1/dev/shm"
+umount "$1/proc/sys" "$1/proc" "$1/dev/shm"
 # Over the file's first bytes, which need no more room on a full disk.
 printf '%-3s\n' "$status" 1<>"$FRESH_STATUS"
 EOF
