@@ -48,10 +48,10 @@ done
 # locked: then it is gone once the lock is had, and another is made.
 while :; do
 	dir=$(mktemp -d "$tmp/$prefix.XXXXXX")
-	if { exec 9<"$dir"; } 2>/dev/null && flock -n 9 && [[ -d $dir ]]; then
+	if { exec {lock}<"$dir"; } 2>/dev/null && flock -n "$lock" && [[ -d $dir ]]; then
 		break
 	fi
-	exec 9<&-
+	exec {lock}<&-
 done
 
 pid=
@@ -63,7 +63,7 @@ finish() {
 		wait "$pid" 2>/dev/null || true
 	fi
 	# The lock comes free once the namespace's last process has ended.
-	exec 9<&-
+	exec {lock}<&-
 	flock -w 30 "$dir" true 2>/dev/null || true
 	rm -rf --one-file-system "$dir"
 	exit "$status"
@@ -140,7 +140,7 @@ cd /root/mocktest && exec /bin/bash -c "$0"'
 status=0
 env -i --default-signal HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
 	PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-	chroot "$1" /bin/bash -c "$run" "$FRESH_COMMAND" </dev/null >&8 || status=$?
+	chroot "$1" /bin/bash -c "$run" "$FRESH_COMMAND" </dev/null >&"$FRESH_OUTPUT" || status=$?
 echo "fresh_debian.sh: the command took $SECONDS s and exited with $status"
 umount "$1/proc/sys" "$1/proc" "$1/dev/shm"
 # Over the file's first bytes, which need no more room on a full disk.
@@ -149,16 +149,20 @@ EOF
 chmod 755 "$dir/customize"
 echo --- >"$dir/status"
 
+# The command's output, on a descriptor above 9 as the lock's is: apt's
+# hooks in mmdebstrap 1.5 are run by dash, which takes none above 9, on the
+# lowest descriptors free.
+exec {output}>&1
 # The new mount namespace starts as a peer of this one: the mount that holds
 # the folder is made private there, for no mount below it to show here.
 # shellcheck disable=SC2016
-FRESH_SOURCE=$source FRESH_HEAD=$head FRESH_COMMAND=$command FRESH_RELEASE=$release \
+FRESH_OUTPUT=$output FRESH_SOURCE=$source FRESH_HEAD=$head FRESH_COMMAND=$command FRESH_RELEASE=$release \
 	FRESH_STATUS=$dir/status FRESH_START=$(date +%s) TMPDIR=$dir \
 	setpriv --pdeathsig KILL unshare --pid --fork --kill-child --mount --propagation unchanged \
 	sh -c 'mount --make-rprivate "$(findmnt -n -o TARGET -T "$TMPDIR")" && exec "$@"' sh \
 	mmdebstrap --mode=root --variant=minbase --include=ca-certificates \
 	--aptopt='Acquire::Check-Valid-Until "false"' --customize-hook="$dir/customize" \
-	"$release" /dev/null "${sources[@]}" </dev/null 8>&1 &
+	"$release" /dev/null "${sources[@]}" </dev/null &
 pid=$!
 mmdebstrap=0
 wait "$pid" || mmdebstrap=$?
