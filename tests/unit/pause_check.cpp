@@ -35,8 +35,10 @@ int main()
 {
 	constexpr int pauses = 10;
 	constexpr long long ms = pause_ms;
-	// Sleep and the counter's own ticks take less than this beyond the pause.
-	constexpr long long shortest_at_most_ms = ms + 4;
+	// A pause made a timer tick (16 ms) too long is so every time, the
+	// shortest too; a busy machine alone makes even the shortest of ten
+	// late by less (10 ms seen on two cores running the whole suite).
+	constexpr long long shortest_at_most_ms = ms + 15;
 	LARGE_INTEGER frequency;
 	QueryPerformanceFrequency(&frequency);
 	const long long per_s = frequency.QuadPart;
